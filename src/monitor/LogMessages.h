@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Every line the handlers append to the activity log, in one place.
+namespace varnok::logtext {
+
+inline constexpr std::string_view kSourceDialog = "選擇設備設定";
+inline constexpr std::string_view kFormatDialog = "設備設定";
+inline std::string resolutionChanged(std::string_view sizeCaption)
+{
+    return std::string("影像解析度改為").append(sizeCaption);
+}
+inline constexpr std::string_view kCaptureStopped = "關閉";
+inline constexpr std::string_view kConnectFailed = "攝影機連接失敗...";
+inline constexpr std::string_view kStarting = "啟動中...";
+inline constexpr std::string_view kWarmingUp = "CCD熱機中...";
+inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";
+inline constexpr std::string_view kMonitoringOn = "監控模式...";
+inline constexpr std::string_view kMonitoringOff = "取消監控模式...";
+// Each snapshot, clip and compressed recording logs its EventStamp so.
+inline std::string eventStarted(std::string_view eventStamp)
+{
+    return std::string(eventStamp).append(" ");
+}
+inline constexpr std::string_view kMessagesOn = "傳送訊息...";
+inline constexpr std::string_view kMessagesOff = "取消傳送訊息...";
+inline std::string snapshotModeOn(std::string_view intervalText)
+{
+    return std::string("抓圖模式...每").append(intervalText).append("毫秒(ms) 抓一張圖片");
+}
+inline constexpr std::string_view kSnapshotModeOff = "取消抓圖模式...";
+inline std::string frameSequenceModeOn(long long seconds)
+{
+    return "即時圖片錄影模式...系統將連續錄影" + std::to_string(seconds) + "秒 (注意 為無壓縮格式)";
+}
+inline constexpr std::string_view kFrameSequenceModeOff = "取消即時圖片錄影模式...";
+inline std::string compressedModeOn(long long seconds)
+{
+    return "即時MPEG壓縮錄影模式...系統將連續錄影" + std::to_string(seconds) + "秒";
+}
+inline constexpr std::string_view kCompressedModeOff = "取消即時MPEG壓縮錄影模式...";
+
+// The desktop offers no notification area: the program runs without its icon.
+inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";
+
+}  // namespace varnok::logtext

@@ -1,0 +1,54 @@
+#include "monitor/TForm1.h"
+
+#include "monitor/TimeFormat.h"
+#include "monitor/WindowTexts.h"
+
+namespace varnok {
+
+TForm1::TForm1(FormServices services)
+    : Form1Controls(services.defaultSaveFolder),
+      services_(std::move(services)),
+      runner_(services_.dialogs, std::string(kApplicationTitle), [this](std::string_view message) { log(message); })
+{
+    state.Form1 = this;
+    CheckBox1.OnClick = [this] { CheckBox1Click(); };
+}
+
+std::function<void()> TForm1::event(Handler handler)
+{
+    if (!handler)
+        return {};
+    return [this, handler] { runEvent([this, handler] { (this->*handler)(); }); };
+}
+
+void TForm1::FormCreate()
+{
+    state.Form1->DoubleBuffered = true;
+}
+
+void TForm1::FormShow()
+{
+    services_.dialogs.messageBox(kNoticeCaption, kNoticeText, BoxIcon::Question);
+    Label13.setCaption(std::string(kNoImage));
+    state.PreviewFps = TrackBar1.position();
+    state.DetectFps = TrackBar2.position();
+    if (state.Capturing == 1)
+        SendCapture(state.CaptureWnd.get(), &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
+    Label10.setCaption(rateText(state.PreviewFps));
+    Label11.setCaption(rateText(state.DetectFps));
+    Label17.setCaption(Label11.caption());
+    state.ScoreThreshold = TrackBar3.position() * 3;
+    state.ProductThreshold = state.ScoreThreshold * 2;
+    Label1.setCaption(thresholdText(state.ScoreThreshold, state.ProductThreshold));
+    Edit9.setText(Label1.caption());
+    Timer2.setInterval(1000 / state.DetectFps);
+}
+
+void TForm1::Timer7Timer()
+{
+    StatusBar1.setPanelText(0, statusBarTime(services_.clock.localNow()));
+    StatusBar1.setPanelText(1, Label29.caption());
+    StatusBar1.setPanelText(2, "存檔路徑 " + Edit4.text());
+}
+
+}  // namespace varnok

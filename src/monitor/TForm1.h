@@ -1,0 +1,66 @@
+#pragma once
+
+#include "monitor/Dialogs.h"
+#include "monitor/Form1Controls.h"
+#include "monitor/HandlerRunner.h"
+#include "monitor/LocalTime.h"
+#include "monitor/MonitorState.h"
+#include "monitor/TTimer.h"
+#include "monitor/TimerHost.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varnok {
+
+// What the monitor window needs from its surroundings.
+struct FormServices {
+    TimerHost& timers;
+    WallClock& clock;
+    Dialogs& dialogs;
+    // Where files go while no folder was chosen; ends in '/'.
+    std::string defaultSaveFolder;
+};
+
+// The monitor window: its controls, timers and shared state, and the event
+// handlers, each named after its control and event. Handlers are defined in
+// the folder of the subsystem that owns them. Everything runs on the UI thread.
+class TForm1 : public Form1Controls {
+public:
+    explicit TForm1(FormServices services);
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    bool DoubleBuffered = false;
+    MonitorState state;
+
+    // Runs an event from the event loop (a click, an elapse) through the
+    // error runner.
+    void runEvent(const std::function<void()>& handler) { runner_.run(handler); }
+    // The activity log's append rule.
+    void log(std::string_view message) { Memo1.append(message); }
+
+    void FormCreate();
+    void FormShow();
+    void Timer7Timer();
+    void CheckBox1Click();
+
+private:
+    using Handler = void (TForm1::*)();
+    std::function<void()> event(Handler handler);
+
+    FormServices services_;
+    HandlerRunner runner_;
+
+public:
+    TTimer Timer1{services_.timers, 6000, false, event(nullptr)};
+    TTimer Timer2{services_.timers, 1000, false, event(nullptr)};
+    TTimer Timer3{services_.timers, 50, false, event(nullptr)};
+    TTimer Timer4{services_.timers, 500, false, event(nullptr)};
+    TTimer Timer5{services_.timers, 10000, false, event(nullptr)};
+    TTimer Timer6{services_.timers, 1000, false, event(nullptr)};
+    TTimer Timer7{services_.timers, 250, true, event(&TForm1::Timer7Timer)};
+};
+
+}  // namespace varnok

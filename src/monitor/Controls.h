@@ -101,9 +101,6 @@ public:
     }
 };
 
-// Input method the edit fields and the log ask for while they have the focus.
-inline constexpr std::string_view kInputMethodName = "中文 (繁體) - 新注音";
-
 class TEdit : public Control {
 public:
     TEdit(std::string name, Bounds bounds, std::string text, bool readOnly = false)

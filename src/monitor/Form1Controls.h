@@ -69,7 +69,7 @@ struct Form1Controls {
     // Recording frame
     TBevel Bevel5{"Bevel5", {328, 304, 337, 73}};
     TCheckBox CheckBox3{"CheckBox3", {334, 309, 176, 20}, "抓圖模式                ms"};
-    TEdit Edit7{"Edit7", {414, 308, 50, 22}, "1000"};
+    TEdit Edit7{"Edit7", {403, 308, 40, 22}, "1000"};
     TCheckBox CheckBox4{"CheckBox4", {334, 333, 176, 18}, "圖片轉影片模式"};
     TCheckBox CheckBox5{"CheckBox5", {334, 355, 176, 18}, "影像壓縮模式"};
     TLabel Label25{"Label25", {514, 312, 80, 16}, "最大紀錄時間"};
@@ -79,7 +79,7 @@ struct Form1Controls {
     // Latest-record frame
     TBevel Bevel6{"Bevel6", {512, 336, 153, 41}};
     TLabel Label26{"Label26", {515, 339, 50, 16}, "最近紀錄"};
-    TLabel Label9{"Label9", {563, 339, 101, 16}, "    "};
+    TLabel Label9{"Label9", {564, 339, 100, 16}, "    "};
     TLabel Label27{"Label27", {515, 358, 50, 16}, "目前狀態"};
     TLabel Label29{"Label29", {563, 358, 101, 16}, "    "};
 

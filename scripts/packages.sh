@@ -1,0 +1,32 @@
+# Installs the Debian packages Varnok needs when any of them is missing.
+# Sourced by run.sh and test.sh.
+
+VARNOK_BUILD_PACKAGES=(
+  cmake g++ make pkg-config
+  qt6-base-dev
+  libavcodec-dev libavformat-dev libavdevice-dev libswscale-dev libavutil-dev
+  libjpeg62-turbo-dev libx11-dev
+  fonts-noto-cjk
+)
+VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
+VARNOK_RUN_PACKAGES=(xvfb xauth)
+
+ensure_packages() {
+  local missing=()
+  local package
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$package")
+    fi
+  done
+  if ((${#missing[@]} == 0)); then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  if ((EUID != 0)); then
+    sudo=(sudo)
+  fi
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

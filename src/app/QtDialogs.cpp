@@ -1,0 +1,31 @@
+#include "app/QtDialogs.h"
+
+#include "app/QtText.h"
+
+#include <QMessageBox>
+
+namespace varnok {
+namespace {
+
+QMessageBox::Icon toQt(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::Stop:
+        return QMessageBox::Critical;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+void QtDialogs::messageBox(std::string_view caption, std::string_view text, BoxIcon icon)
+{
+    QMessageBox box(toQt(icon), toQString(caption), toQString(text), QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace varnok

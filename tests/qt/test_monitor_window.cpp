@@ -1,0 +1,96 @@
+#include "app/MonitorWindow.h"
+#include "support/FormFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace varnok::test {
+namespace {
+
+template <typename Widget>
+Widget* widgetOf(QWidget& window, const char* name)
+{
+    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+TEST(MonitorWindow, ClickingACheckBoxRunsItsHandlerAndLogsItsLine)
+{
+    FormFixture fx;
+    MonitorWindow window(*fx.form);
+    fx.startUp();
+    window.show();
+
+    auto* box = widgetOf<QCheckBox>(window, "CheckBox1");
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+
+    EXPECT_TRUE(fx.form->CheckBox1.checked());
+    EXPECT_NE(fx.form->Memo1.text().find("傳送訊息...\r\n\n"), std::string::npos);
+    auto* log = widgetOf<QPlainTextEdit>(window, "Memo1");
+    EXPECT_TRUE(log->toPlainText().endsWith(QStringLiteral("傳送訊息...")));
+    EXPECT_FALSE(widgetOf<QLineEdit>(window, "Edit1")->isEnabled()) << "the handler locked the alert host";
+}
+
+TEST(MonitorWindow, ModelChangesShowInTheWidgets)
+{
+    FormFixture fx;
+    MonitorWindow window(*fx.form);
+    fx.startUp();
+
+    EXPECT_EQ(widgetOf<QLabel>(window, "Label10")->text(), QStringLiteral("30 F/sec"));
+    fx.form->Label29.setCaption("錄影中");
+    EXPECT_EQ(widgetOf<QLabel>(window, "Label29")->text(), QStringLiteral("錄影中"));
+    fx.form->CheckBox2.setEnabled(false);
+    EXPECT_FALSE(widgetOf<QCheckBox>(window, "CheckBox2")->isEnabled());
+    fx.form->CheckBox1.setChecked(true);
+    EXPECT_TRUE(widgetOf<QCheckBox>(window, "CheckBox1")->isChecked());
+    fx.form->TrackBar2.setPosition(7);
+    EXPECT_EQ(widgetOf<QSlider>(window, "TrackBar2")->value(), 7);
+}
+
+TEST(MonitorWindow, FixedSizeWithCaptionAndControlsInPlace)
+{
+    FormFixture fx;
+    MonitorWindow window(*fx.form);
+    EXPECT_EQ(window.minimumSize(), QSize(667, 397));
+    EXPECT_EQ(window.maximumSize(), QSize(667, 397));
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("(￣y▽￣)╭ Varnok      Tarvix5版")));
+    for (TLabel* label : fx.form->labels()) {
+        auto* widget = widgetOf<QLabel>(window, label->name().c_str());
+        ASSERT_NE(widget, nullptr);
+        const Bounds& b = label->bounds();
+        EXPECT_EQ(widget->geometry(), QRect(b.left, b.top, b.width, b.height)) << label->name();
+    }
+}
+
+TEST(MonitorWindow, NoNotificationAreaIsLoggedOnce)
+{
+    FormFixture fx;
+    MonitorWindow window(*fx.form);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this desktop has a notification area";
+    EXPECT_EQ(fx.form->Memo1.text(), "桌面沒有系統匣，程式不顯示圖示...\r\n\n");
+    EXPECT_EQ(widgetOf<QPlainTextEdit>(window, "Memo1")->toPlainText(),
+              QStringLiteral("桌面沒有系統匣，程式不顯示圖示..."));
+}
+
+}  // namespace
+}  // namespace varnok::test
+
+int main(int argc, char** argv)
+{
+    // The widgets are checked off screen, on any machine, with or without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,5 +1,6 @@
 #include "app/ControlViews.h"
 
+#include "app/PanelWidget.h"
 #include "app/QtText.h"
 
 #include <QCheckBox>
@@ -17,7 +18,10 @@ namespace varnok {
 namespace {
 
 void mirror(const TBevel&, QFrame&) {}
-void mirror(const TPanel&, QFrame&) {}
+void mirror(const TPanel&, PanelWidget& widget)
+{
+    widget.update();
+}
 void mirror(const TMemo&, QPlainTextEdit&) {}
 void mirror(const TStatusBar&, QFrame&) {}
 
@@ -139,12 +143,7 @@ ControlView bindBevel(TBevel& bevel, QWidget* parent)
 
 ControlView bindPanel(TPanel& panel, QWidget* parent)
 {
-    auto* frame = new QFrame(parent);
-    frame->setAutoFillBackground(true);
-    QPalette palette = frame->palette();
-    palette.setColor(QPalette::Window, Qt::black);
-    frame->setPalette(palette);
-    return std::make_unique<View<TPanel, QFrame>>(panel, frame);
+    return std::make_unique<View<TPanel, PanelWidget>>(panel, new PanelWidget(panel, parent));
 }
 
 ControlView bindLabel(TLabel& label, QWidget* parent)

@@ -2,6 +2,7 @@
 
 #include "app/QtText.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace varnok {
@@ -26,6 +27,11 @@ void QtDialogs::messageBox(std::string_view caption, std::string_view text, BoxI
 {
     QMessageBox box(toQt(icon), toQString(caption), toQString(text), QMessageBox::Ok);
     box.exec();
+}
+
+std::string QtDialogs::chooseFolder(std::string_view title, std::string_view startFolder)
+{
+    return toUtf8(QFileDialog::getExistingDirectory(nullptr, toQString(title), toQString(startFolder)));
 }
 
 }  // namespace varnok

@@ -1,10 +1,13 @@
 #include "app/MonitorWindow.h"
+#include "app/QtCaptureDialogs.h"
 #include "app/QtDialogs.h"
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
+#include "capture/CameraCatalog.h"
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFont>
 
@@ -20,6 +23,21 @@ std::string homeFolder()
     return varnok::toUtf8(home);
 }
 
+// --camera SOURCE: what stands at driver index 0 ("demo", a video file or a
+// device path); /dev/video0 when not given.
+std::string firstCamera(const QApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Varnok camera surveillance monitor"));
+    parser.addHelpOption();
+    const QCommandLineOption camera(QStringLiteral("camera"),
+                                    QStringLiteral("Camera at driver index 0: demo, a video file or a device path."),
+                                    QStringLiteral("SOURCE"));
+    parser.addOption(camera);
+    parser.process(app);
+    return varnok::toUtf8(parser.value(camera));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -33,8 +51,10 @@ int main(int argc, char** argv)
     varnok::QtTimerHost timers;
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
+    varnok::QtCaptureDialogs captureDialogs;
+    varnok::CameraCatalog cameras(firstCamera(app));
     try {
-        varnok::TForm1 form({timers, clock, dialogs, homeFolder()});
+        varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, homeFolder()});
         varnok::MonitorWindow window(form);
         form.FormCreate();
         window.showFirstTime();

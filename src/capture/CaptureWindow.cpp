@@ -1,8 +1,15 @@
 #include "capture/CaptureWindow.h"
 
 namespace varnok {
+namespace {
+constexpr int kDriverCount = 10;
+constexpr const char* kSignalLost = "攝影機訊號中斷...";
+}  // namespace
 
-CaptureWindow::CaptureWindow(SourceCatalog& sources, Bounds bounds) : sources_(sources), bounds_(bounds) {}
+CaptureWindow::CaptureWindow(CaptureHost host, Bounds bounds)
+    : host_(host), bounds_(bounds), previewTimer_(host.timers.createSlot([this] { paintPreview(); }))
+{
+}
 
 CaptureWindow::~CaptureWindow()
 {
@@ -12,11 +19,13 @@ CaptureWindow::~CaptureWindow()
 bool CaptureWindow::driverConnect(int driverIndex)
 {
     driverDisconnect();
-    auto source = sources_.sourceAt(driverIndex);
+    auto source = host_.sources.sourceAt(driverIndex);
     if (!source || !source->open())
         return false;
     source_ = std::move(source);
     driverIndex_ = driverIndex;
+    host_.panel.setNotice("");
+    updatePreviewTimer();
     return true;
 }
 
@@ -26,6 +35,32 @@ void CaptureWindow::driverDisconnect()
         source_->close();
     source_.reset();
     driverIndex_ = -1;
+    lastPainted_.reset();
+    updatePreviewTimer();
+}
+
+void CaptureWindow::setOverlay(bool on)
+{
+    overlay_ = on;
+    updatePreviewTimer();
+}
+
+void CaptureWindow::setPreview(bool on)
+{
+    preview_ = on;
+    updatePreviewTimer();
+}
+
+void CaptureWindow::setPreviewRate(int msPerFrame)
+{
+    previewRateMs_ = msPerFrame;
+    updatePreviewTimer();
+}
+
+void CaptureWindow::setWindowPos(Bounds bounds)
+{
+    bounds_ = bounds;
+    lastPainted_.reset();  // repaint in the new place
 }
 
 void CaptureWindow::getVideoFormat(BitmapInfo& format) const
@@ -43,11 +78,74 @@ void CaptureWindow::getVideoFormat(BitmapInfo& format) const
     header.biSizeImage = static_cast<std::uint32_t>(Frame24::strideFor(size.width) * size.height);
 }
 
+void CaptureWindow::dlgVideoSource()
+{
+    if (!source_)
+        return;
+    std::vector<SourceEntry> sources;
+    for (int index = 0; index < kDriverCount; ++index) {
+        if (auto name = host_.sources.nameAt(index))
+            sources.push_back({index, std::move(*name)});
+    }
+    const int current = driverIndex_;
+    const auto chosen = host_.dialogs.chooseSource(sources, current);
+    if (!chosen || *chosen == current)
+        return;
+    if (!driverConnect(*chosen))
+        driverConnect(current);
+}
+
+void CaptureWindow::dlgVideoFormat()
+{
+    if (!source_)
+        return;
+    const FrameSize current = source_->frameSize();
+    const auto chosen = host_.dialogs.chooseFrameSize(source_->offeredSizes(), current);
+    if (!chosen || *chosen == current)
+        return;
+    source_->setFrameSize(*chosen);
+    lastPainted_.reset();
+}
+
+void CaptureWindow::dlgVideoCompression()
+{
+    if (const auto chosen = host_.dialogs.chooseCompression(compression_))
+        compression_ = *chosen;
+}
+
 std::optional<Frame24> CaptureWindow::grabFrame()
 {
     if (!source_)
         return std::nullopt;
     return source_->grabNext();
+}
+
+void CaptureWindow::updatePreviewTimer()
+{
+    const bool painting = (preview_ || overlay_) && source_ && previewRateMs_ > 0;
+    const int rate = painting ? previewRateMs_ : 0;
+    if (rate == runningRateMs_)
+        return;
+    runningRateMs_ = rate;
+    if (rate > 0)
+        previewTimer_->start(rate);
+    else
+        previewTimer_->stop();
+}
+
+void CaptureWindow::paintPreview()
+{
+    if (!source_)
+        return;
+    if (source_->lost()) {
+        host_.panel.setNotice(kSignalLost);
+        return;
+    }
+    auto frame = source_->newestFrame();
+    if (!frame || frame == lastPainted_)
+        return;
+    lastPainted_ = frame;
+    host_.panel.paint({std::move(frame), bounds_, scale_});
 }
 
 }  // namespace varnok

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "capture/CaptureDialogs.h"
 #include "capture/CaptureRecords.h"
+#include "capture/Compression.h"
 #include "capture/FrameSource.h"
 #include "monitor/Bounds.h"
+#include "monitor/Controls.h"
+#include "monitor/TimerHost.h"
 
 #include <functional>
 #include <memory>
@@ -12,56 +16,81 @@
 
 namespace varnok {
 
+// What a capture window works with: the cameras, the driver dialogs, the
+// timers for its preview, and the panel it paints into.
+struct CaptureHost {
+    SourceCatalog& sources;
+    CaptureDialogs& dialogs;
+    TimerHost& timers;
+    TPanel& panel;
+};
+
 // The capture window in the preview panel: one typed operation per message
-// the monitor sends it. It talks to at most one connected source at a time.
+// the monitor sends it. It talks to at most one connected camera at a time
+// and, while preview is on, paints that camera's newest frame into the panel
+// once per preview interval, and only when a new frame has come.
 // Used on the UI thread only.
 class CaptureWindow {
 public:
-    CaptureWindow(SourceCatalog& sources, Bounds bounds);
+    CaptureWindow(CaptureHost host, Bounds bounds);
     ~CaptureWindow();
     CaptureWindow(const CaptureWindow&) = delete;
     CaptureWindow& operator=(const CaptureWindow&) = delete;
 
-    // Connects the source at the driver index; true only when it delivers a
-    // frame. A connected source is released first.
+    // Connects the camera at the driver index; true only when it delivers a
+    // frame. A connected camera is released first.
     bool driverConnect(int driverIndex);
+    // Releases the camera; the panel keeps the last picture.
     void driverDisconnect();
-    void setOverlay(bool on) { overlay_ = on; }
-    void setPreview(bool on) { preview_ = on; }
-    void setPreviewRate(int msPerFrame) { previewRateMs_ = msPerFrame; }
+    void setOverlay(bool on);
+    void setPreview(bool on);
+    void setPreviewRate(int msPerFrame);
     void setScale(bool on) { scale_ = on; }
     // Fills the frame size and 24-bit layout; leaves the record alone while
-    // no source is connected.
+    // no camera is connected.
     void getVideoFormat(BitmapInfo& format) const;
+    // Modal; a camera chosen at another index is connected in place of the
+    // current one (which stays if the new one fails).
+    void dlgVideoSource();
+    // Modal; a new frame size is in effect when it returns.
+    void dlgVideoFormat();
+    // Modal; the choice serves the following compressed recordings.
+    void dlgVideoCompression();
     // A fresh frame, newer than the previous grab; nothing when not connected
-    // or when the source delivers none in time. Preview is not interrupted.
+    // or when the camera delivers none in time. Preview goes on.
     std::optional<Frame24> grabFrame();
     void getSequenceSetup(CaptureParms& parms) const { parms = sequenceSetup_; }
     void setSequenceSetup(const CaptureParms& parms) { sequenceSetup_ = parms; }
     void setCaptureFile(std::string path) { captureFile_ = std::move(path); }
 
     // Not a message: moves and sizes the window inside its panel.
-    void setWindowPos(Bounds bounds) { bounds_ = bounds; }
+    void setWindowPos(Bounds bounds);
 
     bool connected() const { return source_ != nullptr; }
     int driverIndex() const { return driverIndex_; }
-    bool overlay() const { return overlay_; }
-    bool preview() const { return preview_; }
     int previewRateMs() const { return previewRateMs_; }
     bool scale() const { return scale_; }
     const Bounds& bounds() const { return bounds_; }
+    const Compression& compression() const { return compression_; }
     const std::string& captureFile() const { return captureFile_; }
 
 private:
-    SourceCatalog& sources_;
+    void updatePreviewTimer();
+    void paintPreview();
+
+    CaptureHost host_;
     Bounds bounds_;
     std::unique_ptr<FrameSource> source_;
     int driverIndex_ = -1;
     bool overlay_ = false;
     bool preview_ = false;
     int previewRateMs_ = 0;
+    int runningRateMs_ = 0;  // 0 while the preview timer is stopped
     bool scale_ = false;
+    std::shared_ptr<const Frame24> lastPainted_;
+    std::unique_ptr<TimerHost::Slot> previewTimer_;
     CaptureParms sequenceSetup_{};
+    Compression compression_;
     std::string captureFile_;
 };
 
@@ -84,6 +113,13 @@ auto SendCapture(CaptureWindow* window, Op op, Args&&... args)
             return Result{};
     }
     return std::invoke(op, *window, std::forward<Args>(args)...);
+}
+
+// Moving a window that does not exist changes nothing.
+inline void SetWindowPos(CaptureWindow* window, Bounds bounds)
+{
+    if (window)
+        window->setWindowPos(bounds);
 }
 
 }  // namespace varnok

@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -13,18 +15,28 @@ struct FrameSize {
     bool operator==(const FrameSize&) const = default;
 };
 
-// One camera behind a driver index. Called on the UI thread only.
+// One camera behind a driver index. All calls come from the UI thread; a
+// source may deliver its frames from a thread of its own.
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
-    // True once the source has delivered a first frame; false leaves it closed.
+    // Starts the camera; true once it has delivered a first frame, false
+    // (and closed again) when it cannot within a few seconds.
     virtual bool open() = 0;
     // Releases the device; safe to call when not open.
     virtual void close() = 0;
     virtual FrameSize frameSize() const = 0;
-    // The next frame newer than the one the previous grab returned, or nothing
-    // when none arrives in time.
+    virtual std::vector<FrameSize> offeredSizes() = 0;
+    // Reopens at another size; false leaves the previous size in use.
+    virtual bool setFrameSize(FrameSize size) = 0;
+    // The newest frame delivered, for the preview; null before the first.
+    // The same pointer comes back until a newer frame arrives.
+    virtual std::shared_ptr<const Frame24> newestFrame() const = 0;
+    // A frame newer than the one the previous grab returned, waiting for it a
+    // while; nothing when none comes in time.
     virtual std::optional<Frame24> grabNext() = 0;
+    // True when an open camera stopped delivering (unplugged, read error).
+    virtual bool lost() const = 0;
 };
 
 // The sources behind the driver indexes 0 to 9.
@@ -33,6 +45,9 @@ public:
     virtual ~SourceCatalog() = default;
     // A new, unopened source for the index, or nullptr when nothing is there.
     virtual std::unique_ptr<FrameSource> sourceAt(int driverIndex) = 0;
+    // The name of the camera at the index, for the source dialog; nothing
+    // when no camera is there.
+    virtual std::optional<std::string> nameAt(int driverIndex) = 0;
 };
 
 }  // namespace varnok

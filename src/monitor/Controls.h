@@ -5,6 +5,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,9 +80,30 @@ public:
     using CaptionedControl::CaptionedControl;
 };
 
+// What the capture window last painted into a panel: a frame, shown in the
+// area of the capture window, scaled to it or at its own size.
+struct PanelPicture {
+    std::shared_ptr<const Frame24> frame;
+    Bounds area;
+    bool scaled = false;
+};
+
 class TPanel : public CaptionedControl {
 public:
     using CaptionedControl::CaptionedControl;
+    const PanelPicture& picture() const { return picture_; }
+    void paint(PanelPicture picture)
+    {
+        picture_ = std::move(picture);
+        notify();
+    }
+    // A line shown over the picture, such as a lost camera signal.
+    const std::string& notice() const { return notice_; }
+    void setNotice(std::string notice) { assign(notice_, std::move(notice)); }
+
+private:
+    PanelPicture picture_;
+    std::string notice_;
 };
 
 class TBevel : public Control {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace varnok {
@@ -12,6 +13,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual void messageBox(std::string_view caption, std::string_view text, BoxIcon icon) = 0;
+    // The folder browser: a file-system folder, or empty when cancelled.
+    virtual std::string chooseFolder(std::string_view title, std::string_view startFolder) = 0;
 };
 
 }  // namespace varnok

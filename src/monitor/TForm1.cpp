@@ -12,6 +12,12 @@ TForm1::TForm1(FormServices services)
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
+    BitBtn5.OnClick = [this] { BitBtn5Click(); };
+    BitBtn2.OnClick = [this] { BitBtn2Click(); };
+    BitBtn3.OnClick = [this] { BitBtn3Click(); };
+    BitBtn4.OnClick = [this] { BitBtn4Click(); };
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+    TrackBar1.OnChange = [this] { TrackBar1Change(); };
 }
 
 std::function<void()> TForm1::event(Handler handler)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "capture/CaptureDialogs.h"
+#include "capture/FrameSource.h"
 #include "monitor/Dialogs.h"
 #include "monitor/Form1Controls.h"
 #include "monitor/HandlerRunner.h"
@@ -19,6 +21,8 @@ struct FormServices {
     TimerHost& timers;
     WallClock& clock;
     Dialogs& dialogs;
+    SourceCatalog& cameras;
+    CaptureDialogs& captureDialogs;
     // Where files go while no folder was chosen; ends in '/'.
     std::string defaultSaveFolder;
 };
@@ -46,9 +50,27 @@ public:
     void Timer7Timer();
     void CheckBox1Click();
 
+    void BitBtn5Click();
+    void TrackBar1Change();
+    void BitBtn2Click();
+    void BitBtn3Click();
+    void BitBtn4Click();
+    void BitBtn1Click();
+
+    // Puts a fresh camera frame into the holder, or throws CaptureError
+    // (ending the calling handler) when there is none. Frames always arrive
+    // as 24-bit bitmaps, so to24bit changes nothing.
+    void GrabFrame(TImage& holder, bool to24bit);
+
 private:
     using Handler = void (TForm1::*)();
     std::function<void()> event(Handler handler);
+
+    void startCapture();
+    void stopCapture();
+    void failStart();
+    void stopWorkTimers();
+    void untickModes();
 
     FormServices services_;
     HandlerRunner runner_;

@@ -20,6 +20,17 @@ inline constexpr std::string_view kNoticeText = "此為對應Tarvix 5.0專用版
 
 inline constexpr std::string_view kNoImage = "No image";
 
+// A frame size as the window shows it: "640x480".
+inline std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+inline constexpr std::string_view kStartCaption = "啟動";
+inline constexpr std::string_view kStopCaption = "停止";
+inline constexpr std::string_view kConnectFailedBox = "攝影機連接失敗..";
+inline constexpr std::string_view kFolderBrowserTitle = "選擇所要儲存的目錄，預設值為 ";
+
 // A rate as shown beside its slider: "30 F/sec".
 inline std::string rateText(int framesPerSecond)
 {

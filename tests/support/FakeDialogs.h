@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureDialogs.h"
 #include "monitor/Dialogs.h"
 
 #include <functional>
@@ -9,8 +10,8 @@
 namespace varnok::test {
 
 // Records every box instead of showing it. whileOpen, when set, runs while a
-// box is "open", standing in for the operator's time at the box.
-class FakeDialogs : public Dialogs {
+// box or dialog is "open", standing in for the operator's time at it.
+class FakeDialogs : public Dialogs, public CaptureDialogs {
 public:
     struct Box {
         std::string caption;
@@ -21,12 +22,52 @@ public:
     void messageBox(std::string_view caption, std::string_view text, BoxIcon icon) override
     {
         boxes.push_back({std::string(caption), std::string(text), icon});
-        if (whileOpen)
-            whileOpen();
+        operatorTime();
+    }
+    std::string chooseFolder(std::string_view title, std::string_view startFolder) override
+    {
+        folderTitles.emplace_back(title);
+        folderStarts.emplace_back(startFolder);
+        operatorTime();
+        return folderAnswer;
+    }
+    std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int) override
+    {
+        offeredSources = sources;
+        operatorTime();
+        return sourceAnswer;
+    }
+    std::optional<FrameSize> chooseFrameSize(const std::vector<FrameSize>& offered, FrameSize) override
+    {
+        offeredSizes = offered;
+        operatorTime();
+        return sizeAnswer;
+    }
+    std::optional<Compression> chooseCompression(const Compression&) override
+    {
+        ++compressionDialogs;
+        operatorTime();
+        return compressionAnswer;
     }
 
     std::vector<Box> boxes;
+    std::vector<std::string> folderTitles;
+    std::vector<std::string> folderStarts;
+    std::string folderAnswer;
+    std::vector<SourceEntry> offeredSources;
+    std::optional<int> sourceAnswer;
+    std::vector<FrameSize> offeredSizes;
+    std::optional<FrameSize> sizeAnswer;
+    int compressionDialogs = 0;
+    std::optional<Compression> compressionAnswer;
     std::function<void()> whileOpen;
+
+private:
+    void operatorTime()
+    {
+        if (whileOpen)
+            whileOpen();
+    }
 };
 
 }  // namespace varnok::test

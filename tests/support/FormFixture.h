@@ -3,6 +3,7 @@
 #include "monitor/TForm1.h"
 #include "monitor/VirtualTimerHost.h"
 #include "support/FakeDialogs.h"
+#include "support/ScriptedSource.h"
 
 #include <memory>
 
@@ -10,17 +11,25 @@ namespace varnok::test {
 
 inline constexpr const char* kHomeFolder = "/home/tester/";
 
-// A monitor window over a virtual clock and recorded dialogs.
+// A monitor window over a virtual clock, scripted cameras and recorded
+// dialogs.
 struct FormFixture {
     VirtualTimerHost clock;
     FakeDialogs dialogs;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{clock, clock, dialogs, kHomeFolder});
+    ScriptedCatalog cameras;
+    std::unique_ptr<TForm1> form =
+        std::make_unique<TForm1>(FormServices{clock, clock, dialogs, cameras, dialogs, kHomeFolder});
 
     // Program start-up as the application does it: create, then show.
     void startUp()
     {
         form->FormCreate();
         form->runEvent([this] { form->FormShow(); });
+    }
+    // A press of the start/stop button.
+    void pressStartStop()
+    {
+        form->runEvent([this] { form->BitBtn5.click(); });
     }
 };
 

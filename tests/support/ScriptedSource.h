@@ -2,62 +2,126 @@
 
 #include "capture/FrameSource.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 namespace varnok::test {
 
-// A camera that answers as scripted: it opens or not, and hands out its
-// frames in order, one per grab, then nothing.
+// What a scripted camera shows. The test keeps it to deliver frames, to pull
+// the plug, and to see what the program did with the camera.
+struct ScriptedFeed {
+    FrameSize size{320, 240};
+    std::vector<FrameSize> offered{{320, 240}, {640, 480}};
+    // When set, every grab that finds no new frame gets the next one of these.
+    std::function<Frame24(int number)> produce;
+
+    std::shared_ptr<const Frame24> newest;
+    int delivered = 0;
+    bool lost = false;
+    int opens = 0;
+    int closes = 0;
+    bool isOpen = false;
+
+    void deliver(Frame24 frame)
+    {
+        newest = std::make_shared<const Frame24>(std::move(frame));
+        ++delivered;
+    }
+    // A plain grey frame of the feed's size, a little different each time.
+    void deliverNext() { deliver(greyFrame(size, static_cast<std::uint8_t>(delivered + 1))); }
+
+    static Frame24 greyFrame(FrameSize size, std::uint8_t level)
+    {
+        Frame24 frame(size.width, size.height);
+        for (int row = 0; row < size.height; ++row)
+            std::fill_n(frame.scanLine(row), 3 * size.width, level);
+        return frame;
+    }
+};
+
 class ScriptedSource : public FrameSource {
 public:
-    ScriptedSource(bool answers, FrameSize size, std::vector<Frame24> frames = {})
-        : answers_(answers), size_(size), frames_(std::move(frames))
+    explicit ScriptedSource(std::shared_ptr<ScriptedFeed> feed) : feed_(std::move(feed)) {}
+    ~ScriptedSource() override { close(); }
+
+    bool open() override
     {
+        ++feed_->opens;
+        feed_->isOpen = true;
+        feed_->lost = false;
+        if (!feed_->newest)
+            feed_->deliverNext();
+        return true;
     }
-    bool open() override { return open_ = answers_; }
-    void close() override { open_ = false; }
-    FrameSize frameSize() const override { return size_; }
+    void close() override
+    {
+        if (feed_->isOpen)
+            ++feed_->closes;
+        feed_->isOpen = false;
+    }
+    FrameSize frameSize() const override { return feed_->size; }
+    std::vector<FrameSize> offeredSizes() override { return feed_->offered; }
+    bool setFrameSize(FrameSize size) override
+    {
+        for (FrameSize offered : feed_->offered) {
+            if (offered == size) {
+                feed_->size = size;
+                feed_->deliverNext();
+                return true;
+            }
+        }
+        return false;
+    }
+    std::shared_ptr<const Frame24> newestFrame() const override { return feed_->newest; }
     std::optional<Frame24> grabNext() override
     {
-        if (!open_ || next_ >= frames_.size())
+        if (feed_->lost || !feed_->isOpen)
             return std::nullopt;
-        return frames_[next_++];
+        if (feed_->delivered == lastGrabbed_ && feed_->produce)
+            feed_->deliver(feed_->produce(feed_->delivered));
+        if (feed_->delivered == lastGrabbed_)
+            return std::nullopt;
+        lastGrabbed_ = feed_->delivered;
+        return *feed_->newest;
     }
+    bool lost() const override { return feed_->lost; }
 
 private:
-    bool answers_;
-    bool open_ = false;
-    FrameSize size_;
-    std::vector<Frame24> frames_;
-    std::size_t next_ = 0;
+    std::shared_ptr<ScriptedFeed> feed_;
+    int lastGrabbed_ = 0;
 };
 
 // Driver indexes with scripted cameras; every index asked for is recorded.
 class ScriptedCatalog : public SourceCatalog {
 public:
-    void answerAt(int index, FrameSize size, std::vector<Frame24> frames = {})
+    std::shared_ptr<ScriptedFeed> answerAt(int index, FrameSize size = {320, 240})
     {
-        cameras_[index] = {size, std::move(frames)};
+        auto feed = std::make_shared<ScriptedFeed>();
+        feed->size = size;
+        feeds_[index] = feed;
+        return feed;
     }
     std::unique_ptr<FrameSource> sourceAt(int driverIndex) override
     {
         asked.push_back(driverIndex);
-        const auto camera = cameras_.find(driverIndex);
-        if (camera == cameras_.end())
-            return std::make_unique<ScriptedSource>(false, FrameSize{});
-        return std::make_unique<ScriptedSource>(true, camera->second.size, camera->second.frames);
+        const auto feed = feeds_.find(driverIndex);
+        if (feed == feeds_.end())
+            return nullptr;
+        return std::make_unique<ScriptedSource>(feed->second);
+    }
+    std::optional<std::string> nameAt(int driverIndex) override
+    {
+        if (!feeds_.count(driverIndex))
+            return std::nullopt;
+        return "Scripted camera " + std::to_string(driverIndex);
     }
 
     std::vector<int> asked;
 
 private:
-    struct Camera {
-        FrameSize size;
-        std::vector<Frame24> frames;
-    };
-    std::map<int, Camera> cameras_;
+    std::map<int, std::shared_ptr<ScriptedFeed>> feeds_;
 };
 
 }  // namespace varnok::test

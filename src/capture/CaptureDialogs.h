@@ -1,0 +1,27 @@
+#pragma once
+
+#include "capture/Compression.h"
+#include "capture/FrameSource.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+struct SourceEntry {
+    int driverIndex = 0;
+    std::string name;
+};
+
+// The capture driver's three modal dialogs. Each returns the operator's
+// choice, or nothing when the dialog was cancelled.
+class CaptureDialogs {
+public:
+    virtual ~CaptureDialogs() = default;
+    virtual std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex) = 0;
+    virtual std::optional<FrameSize> chooseFrameSize(const std::vector<FrameSize>& offered, FrameSize current) = 0;
+    virtual std::optional<Compression> chooseCompression(const Compression& current) = 0;
+};
+
+}  // namespace varnok

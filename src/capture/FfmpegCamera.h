@@ -1,0 +1,32 @@
+#pragma once
+
+#include "capture/FrameReader.h"
+
+#include <string>
+
+namespace varnok {
+
+// A camera read through FFmpeg: a V4L2 device (raw or Motion-JPEG), or a
+// video file played at its own rate and looped. Frames are decoded and
+// converted to 24-bit bitmaps.
+class FfmpegCamera : public StreamOpener {
+public:
+    enum class Kind { Device, File };
+
+    FfmpegCamera(std::string path, Kind kind) : path_(std::move(path)), kind_(kind) {}
+
+    // A device opens at the requested size, or else at the size it offers
+    // nearest to 640 x 480; a file always at its own size.
+    std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) override;
+    std::vector<FrameSize> offeredSizes() override;
+
+private:
+    std::string path_;
+    Kind kind_;
+};
+
+// The offered size nearest to 640 x 480 (by area, then width); nothing when
+// none is offered.
+std::optional<FrameSize> nearestToVga(const std::vector<FrameSize>& offered);
+
+}  // namespace varnok

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "capture/FrameSource.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+namespace varnok {
+
+// One opened stream of frames, used on a reader thread only.
+class FrameReader {
+public:
+    virtual ~FrameReader() = default;
+    virtual FrameSize frameSize() const = 0;
+    // Blocks until the next frame is due and returns it; nothing at the end of
+    // the stream, on an error, or soon after `stop` is set.
+    virtual std::optional<Frame24> read(const std::atomic<bool>& stop) = 0;
+};
+
+// How a source opens its stream, at the requested size or the nearest it
+// offers (no request: its preferred size). Runs on the reader thread;
+// returns nullptr when the stream cannot be opened.
+class StreamOpener {
+public:
+    virtual ~StreamOpener() = default;
+    virtual std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) = 0;
+    // The frame sizes the camera offers, for the format dialog.
+    virtual std::vector<FrameSize> offeredSizes() = 0;
+};
+
+}  // namespace varnok

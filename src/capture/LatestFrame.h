@@ -1,0 +1,40 @@
+#pragma once
+
+#include "capture/Frame24.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace varnok {
+
+// The hand-over between a reader thread and the UI thread: only the newest
+// frame is kept, numbered from 1 in order of arrival. Thread-safe.
+class LatestFrame {
+public:
+    struct Numbered {
+        std::shared_ptr<const Frame24> frame;  // null when none arrived yet
+        std::uint64_t number = 0;
+    };
+
+    void publish(Frame24 frame);
+    // The reader will deliver nothing more; waiters return at once.
+    void end();
+    void reset();
+
+    Numbered newest() const;
+    // The newest frame once its number is above `after`; an empty result when
+    // none arrives within the timeout or the reader has ended.
+    Numbered waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const;
+    bool ended() const;
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    Numbered newest_;
+    bool ended_ = false;
+};
+
+}  // namespace varnok

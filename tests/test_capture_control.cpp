@@ -1,0 +1,280 @@
+#include "capture/CaptureError.h"
+#include "support/FormFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace varnok::test {
+namespace {
+
+std::string enabledTimers(TForm1& f)
+{
+    std::string enabled;
+    for (const TTimer* t : {&f.Timer1, &f.Timer2, &f.Timer3, &f.Timer4, &f.Timer5, &f.Timer6, &f.Timer7})
+        enabled += t->enabled() ? '1' : '0';
+    return enabled;
+}
+
+// What the operator can see of capture control after a press of start/stop.
+struct ControlState {
+    int capturing;
+    std::string button;
+    bool monitoringEnabled;
+    bool compressedEnabled;
+    std::string timers;  // Timer1..Timer7, 1 = enabled
+    std::string label9;
+    std::string label29;
+    std::string logTail;
+    bool operator==(const ControlState&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ControlState& s)
+{
+    return out << "{" << s.capturing << ", " << s.button << ", " << s.monitoringEnabled << s.compressedEnabled << ", "
+               << s.timers << ", '" << s.label9 << "', '" << s.label29 << "', " << s.logTail << "}";
+}
+
+ControlState observe(TForm1& f, std::size_t logFrom)
+{
+    return {f.state.Capturing,      f.BitBtn5.caption(), f.CheckBox2.enabled(), f.CheckBox5.enabled(),
+            enabledTimers(f),       f.Label9.caption(),  f.Label29.caption(),   f.Memo1.text().substr(logFrom)};
+}
+
+struct Scenario {
+    const char* name;
+    bool cameraPresent;
+    int presses;
+    ControlState expected;
+};
+
+TEST(CaptureControl, StartStopAndFailedStartLeaveTheStatesOfTheTable)
+{
+    const Scenario scenarios[] = {
+        {"start", true, 1, {1, "停止", true, true, "0001001", " ", " ", "啟動中...\r\n\nCCD熱機中...\r\n\n"}},
+        {"stop", true, 2, {0, "啟動", false, false, "0001001", " ", " ", "關閉\r\n\n"}},
+        {"failed start", false, 1, {0, "啟動", false, true, "0000001", " ", " ", "攝影機連接失敗...\r\n\n"}},
+    };
+    for (const Scenario& s : scenarios) {
+        FormFixture fx;
+        if (s.cameraPresent)
+            fx.cameras.answerAt(0);
+        fx.startUp();
+        TForm1& f = *fx.form;
+        f.Timer1.setEnabled(true);
+        f.Timer2.setEnabled(true);
+        f.Timer3.setEnabled(true);
+        f.Timer5.setEnabled(true);
+        std::size_t logFrom = 0;
+        for (int press = 0; press < s.presses; ++press) {
+            logFrom = f.Memo1.text().size();
+            fx.pressStartStop();
+        }
+        EXPECT_EQ(observe(f, logFrom), s.expected) << s.name;
+        for (TCheckBox* box : {&f.CheckBox2, &f.CheckBox3, &f.CheckBox4, &f.CheckBox5})
+            EXPECT_FALSE(box->checked()) << s.name << " " << box->name();
+    }
+}
+
+TEST(CaptureControl, OnlyIndexThreeAnswers)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(3, {640, 480});
+    fx.startUp();
+    fx.pressStartStop();
+    EXPECT_EQ(fx.cameras.asked, (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(fx.form->state.Capturing, 1);
+    EXPECT_EQ(fx.form->Label13.caption(), "640x480");
+    EXPECT_EQ(fx.form->state.CaptureWnd->driverIndex(), 3);
+}
+
+TEST(CaptureControl, NoCameraTriesTenIndexesThenSaysSo)
+{
+    FormFixture fx;
+    fx.startUp();
+    fx.pressStartStop();
+    EXPECT_EQ(fx.cameras.asked, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    ASSERT_EQ(fx.dialogs.boxes.size(), 2u);
+    EXPECT_EQ(fx.dialogs.boxes[1].caption, "Varnok....Tarvix5版");
+    EXPECT_EQ(fx.dialogs.boxes[1].text, "攝影機連接失敗..");
+    EXPECT_EQ(fx.dialogs.boxes[1].icon, BoxIcon::None);
+    EXPECT_TRUE(IsWindow(fx.form->state.CaptureWnd.get())) << "the unconnected window stays";
+}
+
+TEST(CaptureControl, SuccessfulStartSetsUpThePreview)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(0);
+    fx.startUp();
+    fx.pressStartStop();
+    const CaptureWindow& window = *fx.form->state.CaptureWnd;
+    EXPECT_EQ(window.previewRateMs(), 33);
+    EXPECT_TRUE(window.scale());
+    EXPECT_EQ(window.bounds(), (Bounds{0, 0, 320, 240}));
+    EXPECT_EQ(fx.form->Timer2.interval(), 333);
+    EXPECT_EQ(fx.form->Timer3.interval(), 333);
+    EXPECT_EQ(fx.form->Label10.caption(), "30 F/sec");
+}
+
+TEST(CaptureControl, NewWindowTakesTheRememberedSizeUntilAStartResizesIt)
+{
+    FormFixture fx;
+    fx.startUp();
+    fx.form->state.WindowWidth = 640;
+    fx.form->state.WindowHeight = 480;
+    fx.pressStartStop();  // no camera: the window keeps the size it was made with
+    EXPECT_EQ(fx.form->state.CaptureWnd->bounds(), (Bounds{0, 0, 640, 480}));
+
+    fx.cameras.answerAt(5);
+    fx.pressStartStop();
+    EXPECT_EQ(fx.form->state.CaptureWnd->bounds(), (Bounds{0, 0, 320, 240}));
+}
+
+TEST(CaptureControl, PreviewIntervalFollowsTheSlider)
+{
+    const std::pair<int, int> positionToMs[] = {{1, 1000}, {7, 142}, {30, 33}};
+    for (auto [position, ms] : positionToMs) {
+        FormFixture fx;
+        fx.cameras.answerAt(0);
+        fx.startUp();
+        fx.form->TrackBar1.setPosition(position);
+        fx.pressStartStop();
+        EXPECT_EQ(fx.form->state.CaptureWnd->previewRateMs(), ms) << "at start, slider " << position;
+
+        fx.form->TrackBar1.setPosition(position == 30 ? 1 : 30);
+        fx.form->TrackBar1.setPosition(position);
+        EXPECT_EQ(fx.form->state.CaptureWnd->previewRateMs(), ms) << "moved while previewing, slider " << position;
+        EXPECT_EQ(fx.form->Label10.caption(), std::to_string(position) + " F/sec");
+    }
+}
+
+TEST(CaptureControl, SliderMovedWhileStoppedIsOnlyRemembered)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(0);
+    fx.startUp();
+    fx.pressStartStop();
+    fx.pressStartStop();
+    fx.form->TrackBar1.setPosition(7);
+    EXPECT_EQ(fx.form->state.PreviewFps, 7);
+    EXPECT_EQ(fx.form->Label10.caption(), "7 F/sec");
+    EXPECT_EQ(fx.form->state.CaptureWnd->previewRateMs(), 33) << "nothing sent while stopped";
+    fx.pressStartStop();
+    EXPECT_EQ(fx.form->state.CaptureWnd->previewRateMs(), 142) << "the next start sends it";
+}
+
+TEST(CaptureControl, StopReleasesTheCameraAndStartWorksAgain)
+{
+    FormFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    fx.startUp();
+    fx.pressStartStop();
+    fx.pressStartStop();
+    EXPECT_FALSE(feed->isOpen);
+    fx.form->Timer6.setEnabled(true);
+    fx.pressStartStop();
+    EXPECT_TRUE(feed->isOpen);
+    EXPECT_EQ(fx.form->state.Capturing, 1);
+    EXPECT_TRUE(fx.form->Timer6.enabled()) << "start and stop leave the snapshot timer alone";
+}
+
+TEST(CaptureControl, DialogButtonsBeforeAnyStart)
+{
+    FormFixture fx;
+    fx.startUp();
+    fx.form->runEvent([&] { fx.form->BitBtn2.click(); });
+    EXPECT_EQ(fx.form->Label13.caption(), "0x0");
+    EXPECT_TRUE(fx.form->Timer1.enabled());
+    fx.form->Timer1.setEnabled(false);
+    fx.form->runEvent([&] { fx.form->BitBtn3.click(); });
+    EXPECT_EQ(fx.form->Memo1.text(), "選擇設備設定\r\n\n設備設定\r\n\n影像解析度改為0x0\r\n\n");
+    EXPECT_TRUE(fx.form->Timer1.enabled());
+    EXPECT_EQ(fx.dialogs.offeredSources.size() + fx.dialogs.offeredSizes.size(), 0u) << "no dialog without a window";
+}
+
+TEST(CaptureControl, FormatDialogLogsTheNewSize)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(0, {320, 240});
+    fx.startUp();
+    fx.pressStartStop();
+    fx.form->Timer2.setEnabled(true);
+    fx.dialogs.sizeAnswer = FrameSize{640, 480};
+    fx.form->runEvent([&] { fx.form->BitBtn3.click(); });
+    EXPECT_EQ(fx.form->Label13.caption(), "640x480");
+    EXPECT_EQ(fx.form->state.WindowWidth, 640);
+    EXPECT_EQ(fx.form->state.WindowHeight, 480);
+    EXPECT_NE(fx.form->Memo1.text().find("設備設定\r\n\n影像解析度改為640x480\r\n\n"), std::string::npos);
+    EXPECT_FALSE(fx.form->Timer2.enabled());
+    EXPECT_TRUE(fx.form->Timer1.enabled());
+}
+
+TEST(CaptureControl, CompressorButtonEnablesCompressedModeOnlyWhileMonitoring)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(0);
+    fx.startUp();
+    fx.pressStartStop();
+    fx.form->runEvent([&] { fx.form->BitBtn4.click(); });
+    EXPECT_FALSE(fx.form->CheckBox5.enabled());
+    EXPECT_EQ(fx.form->state.CompressorChosen, 0);
+    EXPECT_EQ(fx.dialogs.compressionDialogs, 1);
+
+    fx.form->CheckBox2.setChecked(true);
+    fx.form->runEvent([&] { fx.form->BitBtn4.click(); });
+    EXPECT_TRUE(fx.form->CheckBox5.enabled());
+    EXPECT_EQ(fx.form->state.CompressorChosen, 1);
+
+    fx.form->CheckBox2.setChecked(false);
+    fx.form->runEvent([&] { fx.form->BitBtn4.click(); });
+    EXPECT_EQ(fx.form->state.CompressorChosen, 1) << "once chosen, it stays";
+}
+
+TEST(CaptureControl, SaveFolderButton)
+{
+    FormFixture fx;
+    fx.startUp();
+    fx.dialogs.folderAnswer = "/srv/camera";
+    fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
+    EXPECT_EQ(fx.dialogs.folderTitles.at(0), "選擇所要儲存的目錄，預設值為 /home/tester/");
+    EXPECT_EQ(fx.form->Edit4.text(), "/srv/camera");
+    EXPECT_EQ(fx.form->state.SavePath, "/srv/camera");
+
+    fx.dialogs.folderAnswer = "";
+    fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
+    EXPECT_EQ(fx.form->Edit4.text(), "");
+    EXPECT_EQ(fx.form->state.SavePath, "");
+}
+
+TEST(GrabFrame, FillsTheHolderWithAFreshFrame)
+{
+    FormFixture fx;
+    auto feed = fx.cameras.answerAt(0, {321, 2});
+    fx.startUp();
+    fx.pressStartStop();
+    fx.form->GrabFrame(fx.form->Image2, true);
+    const auto* frame = std::get_if<Frame24>(&fx.form->Image2.picture);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width(), 321);
+    EXPECT_EQ(frame->stride(), 964);
+}
+
+TEST(GrabFrame, FailsClearlyWithoutAWindowOrAFreshFrame)
+{
+    FormFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    fx.startUp();
+    EXPECT_THROW(fx.form->GrabFrame(fx.form->Image1, true), CaptureError);
+
+    fx.pressStartStop();
+    fx.form->GrabFrame(fx.form->Image1, true);
+    const Picture before = fx.form->Image1.picture;
+    EXPECT_THROW(fx.form->GrabFrame(fx.form->Image1, true), CaptureError) << "no newer frame";
+    EXPECT_EQ(fx.form->Image1.picture, before) << "the holder keeps its picture";
+
+    fx.form->runEvent([&] { fx.form->GrabFrame(fx.form->Image1, true); });
+    EXPECT_EQ(fx.dialogs.boxes.back().text, "擷取影像失敗：攝影機沒有送出新的影像");
+}
+
+}  // namespace
+}  // namespace varnok::test

@@ -9,6 +9,10 @@ cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVARNOK_BUILD_BENCH=OFF -DVA
 cmake --build build-run -j2 --target varnok
 
 program=(build-run/src/app/varnok "$@")
+if [[ " $* " != *" --camera"* ]] && ! compgen -G '/dev/video*' >/dev/null; then
+  echo "No camera attached: starting with the demo camera."
+  program+=(--camera demo)
+fi
 if [[ -z ${DISPLAY:-} && -z ${WAYLAND_DISPLAY:-} ]]; then
   echo "No display found: starting the monitor on a virtual X server (xvfb-run)."
   exec xvfb-run -a -s "-screen 0 1280x800x24" "${program[@]}"

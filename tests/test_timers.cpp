@@ -88,6 +88,13 @@ TEST(Timers, ZeroIntervalNeverFires)
     EXPECT_TRUE(fired.at.empty());
 }
 
+TEST(Timers, ATimerWithoutAHandlerElapsesHarmlessly)
+{
+    VirtualTimerHost clock;
+    TTimer unbound{clock, 100, true, {}};
+    EXPECT_NO_THROW(clock.advance(300));
+}
+
 TEST(Timers, DueTimersFireInOrderOneAtATime)
 {
     VirtualTimerHost clock;

@@ -3,7 +3,12 @@
 namespace varnok {
 
 TTimer::TTimer(TimerHost& host, int intervalMs, bool enabled, std::function<void()> onElapsed)
-    : interval_(intervalMs), enabled_(enabled), slot_(host.createSlot(std::move(onElapsed)))
+    : interval_(intervalMs),
+      enabled_(enabled),
+      slot_(host.createSlot([onElapsed = std::move(onElapsed)] {
+          if (onElapsed)
+              onElapsed();
+      }))
 {
     restart();
 }

@@ -10,7 +10,8 @@ namespace varnok {
 // A window timer with the form library's rules: enabling an enabled timer or
 // setting the interval it already has changes nothing and keeps the running
 // period; enabling a disabled timer or giving an enabled timer another
-// interval starts a full new period. An interval of 0 never elapses.
+// interval starts a full new period. An interval of 0 never elapses. A timer
+// with no handler bound elapses without effect.
 class TTimer {
 public:
     TTimer(TimerHost& host, int intervalMs, bool enabled, std::function<void()> onElapsed);

@@ -53,7 +53,7 @@ void TForm1::startCapture()
     SendCapture(window, &CaptureWindow::setPreview, true);
     state.PreviewFps = TrackBar1.position();
     SendCapture(window, &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
-    Label10.setCaption(rateText(state.PreviewFps));
+    showPreviewRate();
     SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
     Label13.setCaption(sizeText(state.VideoFormat.bmiHeader.biWidth, state.VideoFormat.bmiHeader.biHeight));
     SetWindowPos(window, kPanelArea);
@@ -101,7 +101,7 @@ void TForm1::TrackBar1Change()
     state.PreviewFps = TrackBar1.position();
     if (state.Capturing == 1)
         SendCapture(state.CaptureWnd.get(), &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
-    Label10.setCaption(rateText(state.PreviewFps));
+    showPreviewRate();
 }
 
 void TForm1::BitBtn2Click()

@@ -12,6 +12,9 @@ TForm1::TForm1(FormServices services)
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
+    CheckBox2.OnClick = [this] { CheckBox2Click(); };
+    TrackBar2.OnChange = [this] { TrackBar2Change(); };
+    TrackBar3.OnChange = [this] { TrackBar3Change(); };
     BitBtn5.OnClick = [this] { BitBtn5Click(); };
     BitBtn2.OnClick = [this] { BitBtn2Click(); };
     BitBtn3.OnClick = [this] { BitBtn3Click(); };
@@ -40,14 +43,15 @@ void TForm1::FormShow()
     state.DetectFps = TrackBar2.position();
     if (state.Capturing == 1)
         SendCapture(state.CaptureWnd.get(), &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
-    Label10.setCaption(rateText(state.PreviewFps));
-    Label11.setCaption(rateText(state.DetectFps));
-    Label17.setCaption(Label11.caption());
-    state.ScoreThreshold = TrackBar3.position() * 3;
-    state.ProductThreshold = state.ScoreThreshold * 2;
-    Label1.setCaption(thresholdText(state.ScoreThreshold, state.ProductThreshold));
-    Edit9.setText(Label1.caption());
+    showPreviewRate();
+    showDetectRate();
+    applyThresholds();
     Timer2.setInterval(1000 / state.DetectFps);
+}
+
+void TForm1::showPreviewRate()
+{
+    Label10.setCaption(rateText(state.PreviewFps));
 }
 
 void TForm1::Timer7Timer()

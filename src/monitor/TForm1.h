@@ -50,6 +50,13 @@ public:
     void Timer7Timer();
     void CheckBox1Click();
 
+    void Timer4Timer();
+    void Timer1Timer();
+    void CheckBox2Click();
+    void Timer2Timer();
+    void TrackBar2Change();
+    void TrackBar3Change();
+
     void BitBtn5Click();
     void TrackBar1Change();
     void BitBtn2Click();
@@ -66,6 +73,9 @@ private:
     using Handler = void (TForm1::*)();
     std::function<void()> event(Handler handler);
 
+    void showPreviewRate();
+    void showDetectRate();
+    void applyThresholds();
     void startCapture();
     void stopCapture();
     void failStart();
@@ -76,10 +86,10 @@ private:
     HandlerRunner runner_;
 
 public:
-    TTimer Timer1{services_.timers, 6000, false, event(nullptr)};
-    TTimer Timer2{services_.timers, 1000, false, event(nullptr)};
+    TTimer Timer1{services_.timers, 6000, false, event(&TForm1::Timer1Timer)};
+    TTimer Timer2{services_.timers, 1000, false, event(&TForm1::Timer2Timer)};
     TTimer Timer3{services_.timers, 50, false, event(nullptr)};
-    TTimer Timer4{services_.timers, 500, false, event(nullptr)};
+    TTimer Timer4{services_.timers, 500, false, event(&TForm1::Timer4Timer)};
     TTimer Timer5{services_.timers, 10000, false, event(nullptr)};
     TTimer Timer6{services_.timers, 1000, false, event(nullptr)};
     TTimer Timer7{services_.timers, 250, true, event(&TForm1::Timer7Timer)};

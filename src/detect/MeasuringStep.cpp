@@ -1,0 +1,26 @@
+#include "detect/MeasuringStep.h"
+
+#include "detect/SmoothedGrey.h"
+
+namespace varnok {
+
+Reference sampleReference(const Frame24& frame, ColumnGrid& grid)
+{
+    Reference reference;
+    reference.picture = MakeSmoothedGrey(frame, grid);
+    reference.mean = PictureMean(reference.picture);
+    return reference;
+}
+
+Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, float referenceMean, ColumnGrid& grid)
+{
+    Measurement m;
+    m.current = MakeSmoothedGrey(frame, grid);
+    m.currentMean = PictureMean(m.current);
+    m.difference = differencePicture(m.current, reference);
+    m.diffMean = PictureMean(m.difference);
+    m.measures = changeMeasures(referenceMean, m.currentMean, m.diffMean);
+    return m;
+}
+
+}  // namespace varnok

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "capture/Frame24.h"
+#include "detect/ChangeMeasures.h"
+#include "detect/ColumnGrid.h"
+#include "detect/GreyPicture.h"
+
+namespace varnok {
+
+// The reference picture of the quiet scene and its mean level.
+struct Reference {
+    GreyPicture picture;
+    float mean = 0.0f;
+};
+
+Reference sampleReference(const Frame24& frame, ColumnGrid& grid);
+
+// One frame compared with the reference: its smoothed grey picture, the
+// difference picture and their means, and the change measures. The frame
+// must have the reference's size.
+struct Measurement {
+    GreyPicture current;
+    GreyPicture difference;
+    float currentMean = 0.0f;
+    float diffMean = 0.0f;
+    ChangeMeasures measures;
+};
+
+Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, float referenceMean, ColumnGrid& grid);
+
+}  // namespace varnok

@@ -1,0 +1,137 @@
+#include "detect/SmoothedGrey.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace varnok {
+
+std::uint8_t greyLevel(std::uint8_t blue, std::uint8_t green, std::uint8_t red)
+{
+    // Exactly the double-then-single rule, in integers: the weighted sum is
+    // T / 1000 with T = 299 R + 587 G + 114 B. Where T is a multiple of 1000
+    // the double sum lies within 1e-13 of that integer and rounds onto it in
+    // single precision; elsewhere it lies at least 0.001 from every integer,
+    // far more than half a single-precision step below 256, so truncation
+    // gives floor(T / 1000). The test over all colours holds this to the rule.
+    return static_cast<std::uint8_t>((299u * red + 587u * green + 114u * blue) / 1000u);
+}
+
+namespace {
+
+GreyPicture greyLevels(const Frame24& frame)
+{
+    GreyPicture grey(frame.width(), frame.height());
+    for (int y = 0; y < frame.height(); ++y) {
+        const std::uint8_t* bgr = frame.scanLine(y);
+        std::uint8_t* out = grey.scanLine(y);
+        for (int x = 0; x < frame.width(); ++x, bgr += 3)
+            out[x] = greyLevel(bgr[0], bgr[1], bgr[2]);
+    }
+    return grey;
+}
+
+// Copies the row-major levels into the column-major grid in bands of rows,
+// so that each column is written a cache line at a time.
+void fillGrid(const GreyPicture& grey, ColumnGrid& grid)
+{
+    constexpr int kBand = 16;
+    for (int top = 0; top < grey.height(); top += kBand) {
+        const int bottom = std::min(grey.height(), top + kBand);
+        for (int x = 0; x < grey.width(); ++x) {
+            std::int32_t* column = &grid.at(x, 0);
+            for (int y = top; y < bottom; ++y)
+                column[y] = grey.scanLine(y)[x];
+        }
+    }
+}
+
+// The clamped 3 x 3 mean, from sums of three rows, then three columns.
+GreyPicture smoothed(const GreyPicture& grey)
+{
+    const int width = grey.width();
+    const int height = grey.height();
+    GreyPicture out(width, height);
+    std::vector<std::uint16_t> threeRows(static_cast<std::size_t>(width) + 2);
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* above = grey.scanLine(std::max(0, y - 1));
+        const std::uint8_t* row = grey.scanLine(y);
+        const std::uint8_t* below = grey.scanLine(std::min(height - 1, y + 1));
+        std::uint16_t* sums = threeRows.data() + 1;  // sums[-1] and sums[width] repeat the edges
+        for (int x = 0; x < width; ++x)
+            sums[x] = static_cast<std::uint16_t>(above[x] + row[x] + below[x]);
+        sums[-1] = sums[0];
+        sums[width] = sums[width - 1];
+        std::uint8_t* target = out.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            target[x] = static_cast<std::uint8_t>((sums[x - 1] + sums[x] + sums[x + 1]) / 9u);
+    }
+    return out;
+}
+
+}  // namespace
+
+GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid)
+{
+    if (frame.empty())
+        throw std::invalid_argument("an empty frame has no grey picture");
+    const GreyPicture grey = greyLevels(frame);
+    grid.fit(frame.width(), frame.height());
+    fillGrid(grey, grid);
+    return smoothed(grey);
+}
+
+float PictureMean(const GreyPicture& picture)
+{
+    // While the running sum stays at or below 2^24 every single-precision sum
+    // is exact, so whole rows are added as integers; past that point each
+    // addition rounds and the sum is carried on pixel by pixel.
+    constexpr std::uint32_t kExactLimit = 1u << 24;
+    std::uint32_t exact = 0;
+    int y = 0;
+    for (; y < picture.height(); ++y) {
+        const std::uint8_t* row = picture.scanLine(y);
+        std::uint32_t rowSum = 0;
+        for (int x = 0; x < picture.width(); ++x)
+            rowSum += row[x];
+        if (exact + rowSum > kExactLimit)
+            break;
+        exact += rowSum;
+    }
+    float sum = static_cast<float>(exact);
+    for (; y < picture.height(); ++y) {
+        const std::uint8_t* row = picture.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x)
+            sum += static_cast<float>(row[x]);
+    }
+    const long long count = static_cast<long long>(picture.width()) * picture.height();
+    return static_cast<float>(static_cast<long double>(sum) / static_cast<long double>(count));
+}
+
+GreyPicture differencePicture(const GreyPicture& current, const GreyPicture& reference)
+{
+    if (current.width() != reference.width() || current.height() != reference.height())
+        throw std::invalid_argument("pictures of different sizes");
+    GreyPicture difference(current.width(), current.height());
+    const auto& a = current.pixels();
+    const auto& b = reference.pixels();
+    auto& out = difference.pixels();
+    for (std::size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<std::uint8_t>(std::abs(a[i] - b[i]));
+    return difference;
+}
+
+Frame24 toFrame24(const GreyPicture& picture)
+{
+    Frame24 frame(picture.width(), picture.height());
+    for (int y = 0; y < picture.height(); ++y) {
+        const std::uint8_t* grey = picture.scanLine(y);
+        std::uint8_t* bgr = frame.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x, bgr += 3)
+            bgr[0] = bgr[1] = bgr[2] = grey[x];
+    }
+    return frame;
+}
+
+}  // namespace varnok

@@ -1,0 +1,60 @@
+#include "detect/MeasuringStep.h"
+#include "monitor/LogMessages.h"
+#include "monitor/TForm1.h"
+
+namespace varnok {
+
+void TForm1::Timer4Timer()
+{
+    if (CheckBox2.checked()) {
+        Timer1.setEnabled(true);  // an armed timer keeps its running period
+        if (state.ReferenceTaken == 0)
+            Label29.setCaption(std::string(logtext::kWarmingUp));
+    } else {
+        Timer1.setEnabled(false);
+        Timer2.setEnabled(false);
+        Timer3.setEnabled(false);
+        Label29.setCaption("");
+    }
+}
+
+void TForm1::Timer1Timer()
+{
+    // Measuring runs: a sampling still due after a handler held the thread
+    // past the warm-up period would move the reference. The reference stays.
+    if (Timer2.enabled()) {
+        Timer1.setEnabled(false);
+        return;
+    }
+    log(logtext::kReferenceSampled);
+    state.ReferenceTaken = 1;
+    GrabFrame(Image1, true);
+    Reference reference = sampleReference(std::get<Frame24>(Image1.picture), state.GreyGrid);
+    state.ReferenceMean = reference.mean;
+    Image1.picture = std::move(reference.picture);
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(true);
+}
+
+void TForm1::CheckBox2Click()
+{
+    if (CheckBox2.checked()) {
+        CheckBox3.setEnabled(true);
+        CheckBox4.setEnabled(true);
+        BitBtn1.setEnabled(false);
+        log(logtext::kMonitoringOn);
+        CheckBox5.setEnabled(state.CompressorChosen == 1);
+        return;
+    }
+    CheckBox3.setEnabled(false);
+    CheckBox4.setEnabled(false);
+    CheckBox5.setEnabled(false);
+    CheckBox3.setChecked(false);
+    CheckBox4.setChecked(false);
+    CheckBox5.setChecked(false);
+    Edit7.setEnabled(false);
+    BitBtn1.setEnabled(true);
+    log(logtext::kMonitoringOff);
+}
+
+}  // namespace varnok

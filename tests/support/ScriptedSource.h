@@ -52,7 +52,7 @@ public:
         feed_->isOpen = true;
         feed_->lost = false;
         if (!feed_->newest)
-            feed_->deliverNext();
+            feed_->produce ? feed_->deliver(feed_->produce(0)) : feed_->deliverNext();
         return true;
     }
     void close() override

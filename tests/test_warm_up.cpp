@@ -193,7 +193,7 @@ TEST(Measuring, WorksOnFramesLargerThanTheGrid)
     // Single-precision sums of 921,600 pixels drift a little, so the shift is
     // near, not exactly, twice the step.
     EXPECT_NEAR(m.form->state.MeanShift, 20, 5);
-    EXPECT_EQ(m.form->state.PercentShift, 0);
+    EXPECT_GE(m.form->state.ChangeScore, m.form->state.ScoreThreshold);
     EXPECT_EQ(m.form->state.GreyGrid.columnHeight(), 720);
     EXPECT_EQ(std::get<GreyPicture>(m.form->Image2.picture).width(), 1280);
     EXPECT_EQ(std::get<Frame24>(m.form->Image3.picture).width(), 1280);

@@ -4,6 +4,7 @@
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
 #include "capture/CameraCatalog.h"
+#include "capture/FrameMemory.h"
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ std::string firstCamera(const QApplication& app)
 
 int main(int argc, char** argv)
 {
+    varnok::keepFrameMemoryInProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnok"));
     QFont font(QStringLiteral("Noto Sans CJK TC"));

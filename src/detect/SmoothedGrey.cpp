@@ -20,14 +20,19 @@ std::uint8_t greyLevel(std::uint8_t blue, std::uint8_t green, std::uint8_t red)
 
 namespace {
 
-GreyPicture greyLevels(const Frame24& frame)
+// The per-pixel passes, each also built for AVX2 and picked at load time on
+// processors that have it; the results are the same integers either way.
+#define VARNOK_PIXEL_PASS __attribute__((target_clones("avx2", "default")))
+
+VARNOK_PIXEL_PASS GreyPicture greyLevels(const Frame24& frame)
 {
     GreyPicture grey(frame.width(), frame.height());
+    const int width = frame.width();
     for (int y = 0; y < frame.height(); ++y) {
-        const std::uint8_t* bgr = frame.scanLine(y);
-        std::uint8_t* out = grey.scanLine(y);
-        for (int x = 0; x < frame.width(); ++x, bgr += 3)
-            out[x] = greyLevel(bgr[0], bgr[1], bgr[2]);
+        const std::uint8_t* __restrict bgr = frame.scanLine(y);
+        std::uint8_t* __restrict out = grey.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            out[x] = greyLevel(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
     }
     return grey;
 }
@@ -37,37 +42,63 @@ GreyPicture greyLevels(const Frame24& frame)
 void fillGrid(const GreyPicture& grey, ColumnGrid& grid)
 {
     constexpr int kBand = 16;
+    const int width = grey.width();
     for (int top = 0; top < grey.height(); top += kBand) {
-        const int bottom = std::min(grey.height(), top + kBand);
-        for (int x = 0; x < grey.width(); ++x) {
-            std::int32_t* column = &grid.at(x, 0);
-            for (int y = top; y < bottom; ++y)
-                column[y] = grey.scanLine(y)[x];
+        const int rows = std::min(grey.height() - top, kBand);
+        const std::uint8_t* band = grey.scanLine(top);
+        for (int x = 0; x < width; ++x) {
+            std::int32_t* __restrict column = &grid.at(x, top);
+            for (int row = 0; row < rows; ++row)
+                column[row] = band[row * width + x];
         }
     }
 }
 
 // The clamped 3 x 3 mean, from sums of three rows, then three columns.
-GreyPicture smoothed(const GreyPicture& grey)
+VARNOK_PIXEL_PASS GreyPicture smoothed(const GreyPicture& grey)
 {
     const int width = grey.width();
     const int height = grey.height();
     GreyPicture out(width, height);
     std::vector<std::uint16_t> threeRows(static_cast<std::size_t>(width) + 2);
+    std::uint16_t* __restrict sums = threeRows.data() + 1;  // sums[-1] and sums[width] repeat the edges
     for (int y = 0; y < height; ++y) {
-        const std::uint8_t* above = grey.scanLine(std::max(0, y - 1));
-        const std::uint8_t* row = grey.scanLine(y);
-        const std::uint8_t* below = grey.scanLine(std::min(height - 1, y + 1));
-        std::uint16_t* sums = threeRows.data() + 1;  // sums[-1] and sums[width] repeat the edges
+        const std::uint8_t* __restrict above = grey.scanLine(std::max(0, y - 1));
+        const std::uint8_t* __restrict row = grey.scanLine(y);
+        const std::uint8_t* __restrict below = grey.scanLine(std::min(height - 1, y + 1));
         for (int x = 0; x < width; ++x)
             sums[x] = static_cast<std::uint16_t>(above[x] + row[x] + below[x]);
         sums[-1] = sums[0];
         sums[width] = sums[width - 1];
-        std::uint8_t* target = out.scanLine(y);
+        std::uint8_t* __restrict target = out.scanLine(y);
         for (int x = 0; x < width; ++x)
             target[x] = static_cast<std::uint8_t>((sums[x - 1] + sums[x] + sums[x + 1]) / 9u);
     }
     return out;
+}
+
+VARNOK_PIXEL_PASS std::uint32_t rowSum(const std::uint8_t* __restrict row, int width)
+{
+    std::uint32_t sum = 0;
+    for (int x = 0; x < width; ++x)
+        sum += row[x];
+    return sum;
+}
+
+VARNOK_PIXEL_PASS void absoluteDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
+                                          std::uint8_t* __restrict out, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
+}
+
+VARNOK_PIXEL_PASS void expandGreyRow(const std::uint8_t* __restrict grey, std::uint8_t* __restrict bgr, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        bgr[3 * x] = grey[x];
+        bgr[3 * x + 1] = grey[x];
+        bgr[3 * x + 2] = grey[x];
+    }
 }
 
 }  // namespace
@@ -91,13 +122,10 @@ float PictureMean(const GreyPicture& picture)
     std::uint32_t exact = 0;
     int y = 0;
     for (; y < picture.height(); ++y) {
-        const std::uint8_t* row = picture.scanLine(y);
-        std::uint32_t rowSum = 0;
-        for (int x = 0; x < picture.width(); ++x)
-            rowSum += row[x];
-        if (exact + rowSum > kExactLimit)
+        const std::uint32_t sumOfRow = rowSum(picture.scanLine(y), picture.width());
+        if (exact + sumOfRow > kExactLimit)
             break;
-        exact += rowSum;
+        exact += sumOfRow;
     }
     float sum = static_cast<float>(exact);
     for (; y < picture.height(); ++y) {
@@ -114,23 +142,16 @@ GreyPicture differencePicture(const GreyPicture& current, const GreyPicture& ref
     if (current.width() != reference.width() || current.height() != reference.height())
         throw std::invalid_argument("pictures of different sizes");
     GreyPicture difference(current.width(), current.height());
-    const auto& a = current.pixels();
-    const auto& b = reference.pixels();
-    auto& out = difference.pixels();
-    for (std::size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<std::uint8_t>(std::abs(a[i] - b[i]));
+    absoluteDifference(current.pixels().data(), reference.pixels().data(), difference.pixels().data(),
+                       difference.pixels().size());
     return difference;
 }
 
 Frame24 toFrame24(const GreyPicture& picture)
 {
     Frame24 frame(picture.width(), picture.height());
-    for (int y = 0; y < picture.height(); ++y) {
-        const std::uint8_t* grey = picture.scanLine(y);
-        std::uint8_t* bgr = frame.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x, bgr += 3)
-            bgr[0] = bgr[1] = bgr[2] = grey[x];
-    }
+    for (int y = 0; y < picture.height(); ++y)
+        expandGreyRow(picture.scanLine(y), frame.scanLine(y), picture.width());
     return frame;
 }
 

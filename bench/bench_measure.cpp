@@ -1,0 +1,91 @@
+// One measuring step without the grab: grey conversion, grid, smoothing,
+// difference, the means and the measures, plus the 24-bit difference picture
+// the tick keeps. The passes are also timed one by one.
+#include "capture/DemoScene.h"
+#include "capture/FrameMemory.h"
+#include "detect/MeasuringStep.h"
+#include "detect/SmoothedGrey.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace varnok;
+
+struct Scene {
+    explicit Scene(const benchmark::State& state)
+        : size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))}, demo(size, 3)
+    {
+        quiet = demo.render(0);
+        // A frame with the figure in the picture.
+        moving = demo.render(16 * DemoScene::kFramesPerSecond);
+        reference = sampleReference(quiet, grid);
+    }
+    FrameSize size;
+    DemoScene demo;
+    Frame24 quiet;
+    Frame24 moving;
+    ColumnGrid grid;
+    Reference reference;
+};
+
+void MeasuringStep(benchmark::State& state)
+{
+    Scene scene(state);
+    for (auto _ : state) {
+        Measurement m = measureFrame(scene.moving, scene.reference.picture, scene.reference.mean, scene.grid);
+        Frame24 shown = toFrame24(m.difference);
+        benchmark::DoNotOptimize(shown);
+    }
+}
+
+void SmoothedGreyPass(benchmark::State& state)
+{
+    Scene scene(state);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MakeSmoothedGrey(scene.moving, scene.grid));
+}
+
+void MeanPass(benchmark::State& state)
+{
+    Scene scene(state);
+    const GreyPicture current = MakeSmoothedGrey(scene.moving, scene.grid);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PictureMean(current));
+}
+
+void DifferencePass(benchmark::State& state)
+{
+    Scene scene(state);
+    const GreyPicture current = MakeSmoothedGrey(scene.moving, scene.grid);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(differencePicture(current, scene.reference.picture));
+}
+
+void DifferenceAs24BitPass(benchmark::State& state)
+{
+    Scene scene(state);
+    const GreyPicture difference =
+        differencePicture(MakeSmoothedGrey(scene.moving, scene.grid), scene.reference.picture);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(toFrame24(difference));
+}
+
+#define FRAME_SIZES ->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMicrosecond)
+BENCHMARK(MeasuringStep) FRAME_SIZES;
+BENCHMARK(SmoothedGreyPass) FRAME_SIZES;
+BENCHMARK(MeanPass) FRAME_SIZES;
+BENCHMARK(DifferencePass) FRAME_SIZES;
+BENCHMARK(DifferenceAs24BitPass) FRAME_SIZES;
+
+}  // namespace
+
+// With the allocator set up as the program sets it up.
+int main(int argc, char** argv)
+{
+    varnok::keepFrameMemoryInProcess();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,18 +1,14 @@
 // Real cameras: the built-in demo scene and video files read through FFmpeg.
 #include "capture/CameraCatalog.h"
 #include "capture/DemoScene.h"
+#include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 
 namespace varnok::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The colour of pixel (x, y) in frame n of the test videos.
 std::uint8_t channel(int x, int y, int n, int c)
@@ -30,40 +26,10 @@ Frame24 expectedFrame(int width, int height, int n)
     return frame;
 }
 
-// Makes a lossless video of `frames` frames at 10 per second with the
-// ffmpeg program, from raw BGR pictures written top row first.
-fs::path makeVideo(const fs::path& folder, int width, int height, int frames)
+fs::path makeClip(const fs::path& folder, int width, int height, int frames)
 {
-    const fs::path raw = folder / "frames.bgr";
-    {
-        std::ofstream out(raw, std::ios::binary);
-        for (int n = 0; n < frames; ++n)
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x)
-                    for (int c = 0; c < 3; ++c)
-                        out.put(static_cast<char>(channel(x, y, n, c)));
-    }
-    const fs::path video = folder / ("clip" + std::to_string(width) + ".nut");
-    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgr24 -s " + std::to_string(width) + "x" +
-                                std::to_string(height) + " -r 10 -i " + raw.string() +
-                                " -c:v rawvideo -pix_fmt bgr24 " + video.string();
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return video;
+    return makeVideo(folder, "clip" + std::to_string(width), width, height, 10, frames, channel);
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char pattern[] = "/tmp/varnok-test-XXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 int frameNumberOf(const Frame24& frame)
 {
@@ -77,7 +43,7 @@ TEST(FileCamera, PlaysTheFileFrameByFrameInTheBottomUpLayout)
         TempFolder folder;
         const int height = 9;
         const int frames = 12;
-        CameraCatalog cameras(makeVideo(folder.path(), width, height, frames).string());
+        CameraCatalog cameras(makeClip(folder.path(), width, height, frames).string());
         auto camera = cameras.sourceAt(0);
         ASSERT_NE(camera, nullptr);
         ASSERT_TRUE(camera->open()) << width;
@@ -101,7 +67,7 @@ TEST(FileCamera, PlaysTheFileFrameByFrameInTheBottomUpLayout)
 TEST(FileCamera, LoopsAtTheEnd)
 {
     TempFolder folder;
-    CameraCatalog cameras(makeVideo(folder.path(), 16, 4, 3).string());
+    CameraCatalog cameras(makeClip(folder.path(), 16, 4, 3).string());
     auto camera = cameras.sourceAt(0);
     ASSERT_TRUE(camera->open());
     bool sawRestart = false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/FfmpegInput.h"
 #include "capture/FrameReader.h"
 
 #include <string>
@@ -7,11 +8,10 @@
 namespace varnok {
 
 // A camera read through FFmpeg: a V4L2 device (raw or Motion-JPEG), or a
-// video file played at its own rate and looped. Frames are decoded and
-// converted to 24-bit bitmaps.
+// video file played at its own rate and looped.
 class FfmpegCamera : public StreamOpener {
 public:
-    enum class Kind { Device, File };
+    using Kind = FfmpegInput::Kind;
 
     FfmpegCamera(std::string path, Kind kind) : path_(std::move(path)), kind_(kind) {}
 

@@ -1,0 +1,201 @@
+#include "capture/FfmpegInput.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
+#include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace varnok {
+namespace {
+
+void registerDevicesOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        avdevice_register_all();
+        av_log_set_level(AV_LOG_ERROR);
+    });
+}
+
+int interruptRequested(void* stop)
+{
+    return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
+}
+
+struct FormatCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerFree {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+}  // namespace
+
+struct FfmpegInput::Impl {
+    std::unique_ptr<AVFormatContext, FormatCloser> format;
+    std::unique_ptr<AVCodecContext, CodecCloser> decoder;
+    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    std::unique_ptr<SwsContext, ScalerFree> scaler;
+    int stream = -1;
+    AVRational timeBase{1, 1};
+    double frameSeconds = 0.04;
+    std::optional<std::int64_t> firstTimestamp;
+    std::int64_t framesRead = 0;
+
+    bool decodeNext(const std::atomic<bool>& stop);
+    bool feedPacket();
+    double secondsOfFrame();
+    Frame24 convert();
+};
+
+std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, std::optional<FrameSize> size,
+                                               const std::atomic<bool>& stop)
+{
+    registerDevicesOnce();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return nullptr;
+    raw->interrupt_callback = {interruptRequested, const_cast<std::atomic<bool>*>(&stop)};
+    const AVInputFormat* inputFormat = nullptr;
+    AVDictionary* options = nullptr;
+    if (kind == Kind::Device) {
+        inputFormat = av_find_input_format("video4linux2");
+        raw->flags |= AVFMT_FLAG_NONBLOCK;  // reads return at once, so stop is seen
+        if (size)
+            av_dict_set(&options, "video_size",
+                        (std::to_string(size->width) + "x" + std::to_string(size->height)).c_str(), 0);
+    }
+    const int opened = avformat_open_input(&raw, path.c_str(), inputFormat, &options);
+    av_dict_free(&options);
+    if (opened < 0)
+        return nullptr;  // raw was freed by the failed open
+
+    auto impl = std::make_unique<Impl>();
+    impl->format.reset(raw);
+    if (!impl->frame || !impl->packet || avformat_find_stream_info(raw, nullptr) < 0)
+        return nullptr;
+    const AVCodec* codec = nullptr;
+    impl->stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (impl->stream < 0 || !codec)
+        return nullptr;
+    impl->decoder.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* decoder = impl->decoder.get();
+    AVStream* stream = raw->streams[impl->stream];
+    if (!decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
+        avcodec_open2(decoder, codec, nullptr) < 0 || decoder->width <= 0 || decoder->height <= 0)
+        return nullptr;
+    impl->timeBase = stream->time_base;
+    const AVRational rate = av_guess_frame_rate(raw, stream, nullptr);
+    if (rate.num > 0 && rate.den > 0)
+        impl->frameSeconds = av_q2d(av_inv_q(rate));
+    return std::unique_ptr<FfmpegInput>(new FfmpegInput(std::move(impl)));
+}
+
+FfmpegInput::FfmpegInput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+FfmpegInput::~FfmpegInput() = default;
+
+FrameSize FfmpegInput::frameSize() const
+{
+    return {impl_->decoder->width, impl_->decoder->height};
+}
+
+double FfmpegInput::frameSeconds() const
+{
+    return impl_->frameSeconds;
+}
+
+std::optional<FfmpegInput::TimedFrame> FfmpegInput::next(const std::atomic<bool>& stop)
+{
+    if (!impl_->decodeNext(stop))
+        return std::nullopt;
+    const double seconds = impl_->secondsOfFrame();
+    return TimedFrame{impl_->convert(), seconds};
+}
+
+bool FfmpegInput::rewind()
+{
+    impl_->firstTimestamp.reset();
+    impl_->framesRead = 0;
+    avcodec_flush_buffers(impl_->decoder.get());
+    return av_seek_frame(impl_->format.get(), impl_->stream, 0, AVSEEK_FLAG_BACKWARD) >= 0;
+}
+
+bool FfmpegInput::Impl::decodeNext(const std::atomic<bool>& stop)
+{
+    while (!stop) {
+        const int received = avcodec_receive_frame(decoder.get(), frame.get());
+        if (received == 0) {
+            ++framesRead;
+            return true;
+        }
+        if (received != AVERROR(EAGAIN) || !feedPacket())
+            return false;  // the end of the stream, or an error
+    }
+    return false;
+}
+
+// Sends the next packet of the video stream to the decoder, or the end of
+// the stream; false on a read error.
+bool FfmpegInput::Impl::feedPacket()
+{
+    const int read = av_read_frame(format.get(), packet.get());
+    if (read == AVERROR(EAGAIN)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+    }
+    if (read == AVERROR_EOF) {
+        avcodec_send_packet(decoder.get(), nullptr);
+        return true;
+    }
+    if (read < 0)
+        return false;
+    if (packet->stream_index == stream)
+        avcodec_send_packet(decoder.get(), packet.get());  // a damaged packet is skipped
+    av_packet_unref(packet.get());
+    return true;
+}
+
+double FfmpegInput::Impl::secondsOfFrame()
+{
+    const std::int64_t stamp = frame->best_effort_timestamp;
+    if (stamp == AV_NOPTS_VALUE)
+        return static_cast<double>(framesRead - 1) * frameSeconds;
+    if (!firstTimestamp)
+        firstTimestamp = stamp;
+    return static_cast<double>(stamp - *firstTimestamp) * av_q2d(timeBase);
+}
+
+Frame24 FfmpegInput::Impl::convert()
+{
+    const int width = frame->width;
+    const int height = frame->height;
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
+                                      width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
+    Frame24 out(width, height);
+    if (!scaler)
+        return out;
+    // Written from the top row down, which is the end of the bottom-up buffer.
+    std::uint8_t* planes[4] = {out.scanLine(0), nullptr, nullptr, nullptr};
+    const int strides[4] = {-out.stride(), 0, 0, 0};
+    sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides);
+    return out;
+}
+
+}  // namespace varnok

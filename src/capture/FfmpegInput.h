@@ -1,0 +1,49 @@
+#pragma once
+
+#include "capture/Frame24.h"
+#include "capture/FrameSource.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace varnok {
+
+// One video stream read and decoded through FFmpeg: a V4L2 device, or a
+// video or picture file. Frames come out as 24-bit bitmaps, in order, each
+// with its time in seconds from the start of the stream. Not thread-safe;
+// blocking calls end soon after `stop` is set.
+class FfmpegInput {
+public:
+    enum class Kind { Device, File };
+
+    // Nothing when the path cannot be opened or holds no decodable video.
+    // A device opens at `size` when given (else at its own default).
+    static std::unique_ptr<FfmpegInput> open(const std::string& path, Kind kind, std::optional<FrameSize> size,
+                                             const std::atomic<bool>& stop);
+    ~FfmpegInput();
+    FfmpegInput(const FfmpegInput&) = delete;
+    FfmpegInput& operator=(const FfmpegInput&) = delete;
+
+    FrameSize frameSize() const;
+    // Seconds from one frame to the next, as the stream declares its rate.
+    double frameSeconds() const;
+
+    struct TimedFrame {
+        Frame24 frame;
+        double seconds = 0;  // from the first frame read since open or rewind
+    };
+    // The next frame; nothing at the end of the stream, on a read error, or
+    // once stop is set.
+    std::optional<TimedFrame> next(const std::atomic<bool>& stop);
+    // Back to the start of a file; false when it cannot seek.
+    bool rewind();
+
+private:
+    struct Impl;
+    explicit FfmpegInput(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace varnok

@@ -1,0 +1,120 @@
+// The threshold tuning tool, run as the operator runs it.
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sys/wait.h>
+
+namespace varnok::test {
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+ToolRun runTool(const std::string& arguments, const fs::path& folder)
+{
+    const fs::path errors = folder / "stderr.txt";
+    const std::string command = std::string(VARNOK_DETECT) + " " + arguments + " 2>" + errors.string();
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, got);
+    run.status = WEXITSTATUS(pclose(pipe));
+    std::ifstream in(errors);
+    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+}
+
+TEST(VarnokDetect, PrintsTheMeasuresOfTwoPictures)
+{
+    struct Case {
+        int reference, current;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {100, 100, "ReferenceMean 100.000000\nCurrentMean 100.000000\nDiffMean 0.000000\nMeanShift 0\nPercentShift 0\n"
+                   "ChangeScore 0\nChangeProduct 0\n"},
+        {100, 110, "ReferenceMean 100.000000\nCurrentMean 110.000000\nDiffMean 10.000000\nMeanShift 20\nPercentShift 0\n"
+                   "ChangeScore 20\nChangeProduct 20\n"},
+        {100, 90, "ReferenceMean 100.000000\nCurrentMean 90.000000\nDiffMean 10.000000\nMeanShift 0\nPercentShift 18\n"
+                  "ChangeScore 18\nChangeProduct 18\n"},
+        {8, 6, "ReferenceMean 8.000000\nCurrentMean 6.000000\nDiffMean 2.000000\nMeanShift 0\nPercentShift 39\n"
+               "ChangeScore 39\nChangeProduct 39\n"},
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        const auto reference = makeGreyPpm(folder.path() / "reference.ppm", 320, 240, [&](int, int) { return c.reference; });
+        const auto current = makeGreyPpm(folder.path() / "current.ppm", 320, 240, [&](int, int) { return c.current; });
+        const ToolRun run = runTool(reference.string() + " " + current.string(), folder.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, c.expected) << c.reference << " -> " << c.current;
+    }
+}
+
+TEST(VarnokDetect, HalfBrightHalfDarkIsMeasuredAfterSmoothing)
+{
+    // The smoothing blends the two columns at the edge (116 and 83), so the
+    // means are not exactly 100 and 50.
+    TempFolder folder;
+    const auto reference = makeGreyPpm(folder.path() / "r.ppm", 320, 240, [](int, int) { return 100; });
+    const auto current = makeGreyPpm(folder.path() / "c.ppm", 320, 240, [](int x, int) { return x < 160 ? 150 : 50; });
+    const ToolRun run = runTool(reference.string() + " " + current.string(), folder.path());
+    EXPECT_EQ(run.out, "ReferenceMean 100.000000\nCurrentMean 99.996872\nDiffMean 49.790627\nMeanShift 49\n"
+                       "PercentShift 33\nChangeScore 82\nChangeProduct 1699\n");
+}
+
+TEST(VarnokDetect, SamplesAVideoAsTheMonitorWould)
+{
+    TempFolder folder;
+    // Ten seconds at 10 frames a second: level 100, then 160 from 8.0 s on.
+    const auto video = makeVideo(folder.path(), "scene", 64, 48, 10, 100,
+                                 [](int, int, int n, int) { return static_cast<std::uint8_t>(n < 80 ? 100 : 160); });
+    const ToolRun run = runTool("--video " + video.string(), folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 22), "6.333 0 0 quiet\n6.667 ");
+    EXPECT_NE(run.out.find("7.667 0 0 quiet\n8.000 120 120 change\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("9.667 120 120 change\n")) << run.out;
+
+    const ToolRun strict = runTool("--video " + video.string() + " --fps 1 --warmup 2 --step 20", folder.path());
+    EXPECT_EQ(strict.out, "3.000 0 0 quiet\n4.000 0 0 quiet\n5.000 0 0 quiet\n6.000 0 0 quiet\n7.000 0 0 quiet\n"
+                          "8.000 120 120 change\n9.000 120 120 change\n");
+}
+
+TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
+{
+    TempFolder folder;
+    const auto small = makeGreyPpm(folder.path() / "small.ppm", 32, 24, [](int, int) { return 1; });
+    const auto large = makeGreyPpm(folder.path() / "large.ppm", 64, 48, [](int, int) { return 1; });
+    const fs::path text = folder.path() / "notes.txt";
+    std::ofstream(text) << "not a picture\n";
+    const std::string missing = (folder.path() / "missing.ppm").string();
+    struct Case {
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {small.string() + " " + missing, "varnok-detect: no such file: " + missing + "\n"},
+        {small.string() + " " + large.string(), "varnok-detect: pictures of different sizes: 32x24 and 64x48\n"},
+        {text.string() + " " + small.string(), "varnok-detect: not a picture or video: " + text.string() + "\n"},
+        {"--video " + small.string() + " --fps", "varnok-detect: --fps needs a value\n"},
+        {"--video", "varnok-detect: --video needs a value\n"},
+        {"--video " + small.string() + " --step 0", "varnok-detect: --step wants a number from 1 to 20, not '0'\n"},
+        {"--fps 3", "varnok-detect: --video FILE is missing\n"},
+        {small.string(), "varnok-detect: usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] "
+                         "[--warmup SECONDS] [--step K]\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runTool(c.arguments, folder.path());
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        EXPECT_EQ(run.err, c.message) << c.arguments;
+        EXPECT_EQ(run.out, "") << c.arguments;
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test

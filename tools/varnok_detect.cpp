@@ -82,7 +82,8 @@ public:
         }
         return shown_ ? &shown_->frame : nullptr;
     }
-    // True once the footage has no frame left to show after this time.
+    // True once the footage has no frame left to show at this time; ask
+    // after frameAt() for the same time.
     bool endedBy(double seconds) const
     {
         return !pending_ && (!shown_ || seconds >= shown_->seconds + input_->frameSeconds() - 1e-9);
@@ -108,9 +109,10 @@ void sampleVideo(const VideoOptions& options)
     const int productThreshold = scoreThreshold * 2;
     for (int k = 1;; ++k) {
         const double seconds = options.warmupSeconds + static_cast<double>(k) / options.samplesPerSecond;
+        const Frame24* shown = footage.frameAt(seconds);
         if (footage.endedBy(seconds))
             break;
-        const Frame24& frame = *footage.frameAt(seconds);
+        const Frame24& frame = *shown;
         if (frame.width() != reference.picture.width() || frame.height() != reference.picture.height())
             throw BadInput("the video changes its frame size at " + std::to_string(seconds) + " s");
         const ChangeMeasures m = measureFrame(frame, reference.picture, reference.mean, grid).measures;

@@ -5,6 +5,7 @@
 #include "app/QtTimerHost.h"
 #include "capture/CameraCatalog.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeOutside.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -38,7 +39,9 @@ void PreviewDemoCameraOneSecond(benchmark::State& state)
     SystemWallClock clock;
     test::FakeDialogs dialogs;
     CameraCatalog cameras(CameraCatalog::kDemo);
-    TForm1 form({timers, clock, dialogs, cameras, dialogs, "/tmp/"});
+    test::CountedActivity activity;
+    test::RecordedMessenger messenger;
+    TForm1 form({timers, clock, dialogs, cameras, dialogs, activity, messenger, "/tmp/"});
     MonitorWindow window(form);
     form.FormCreate();
     form.FormShow();

@@ -53,7 +53,9 @@ TEST(StatusBar, MidnightShowsHourZeroWithinARefresh)
     VirtualTimerHost clock{{2008, 3, 5, 23, 59, 59, 900}};
     FakeDialogs dialogs;
     ScriptedCatalog cameras;
-    TForm1 form{{clock, clock, dialogs, cameras, dialogs, kHomeFolder}};
+    CountedActivity activity;
+    RecordedMessenger messenger;
+    TForm1 form{{clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder}};
     clock.advance(250);  // 00:00:00.150 on the 6th
     EXPECT_EQ(form.StatusBar1.panelText(0), "2008年03月06日00點00分00秒");
 }

@@ -93,7 +93,7 @@ TEST(WarmUp, ReferenceStaysFixedWhileMeasuringRunsForMinutes)
     EXPECT_EQ(m.form->state.MeanShift, 160);
     EXPECT_EQ(m.form->Edit5.text(), "160");
     EXPECT_EQ(m.form->Edit6.text(), "160");
-    EXPECT_TRUE(m.form->Timer3.enabled()) << "each measurement hands over to the response";
+    EXPECT_EQ(m.form->Label29.caption(), "錄影中") << "each measurement hands over to the response";
 }
 
 TEST(WarmUp, TickingAgainSamplesANewReference)

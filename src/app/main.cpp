@@ -3,6 +3,7 @@
 #include "app/QtDialogs.h"
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
+#include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
 #include "capture/FrameMemory.h"
 #include "monitor/WindowTexts.h"
@@ -55,8 +56,10 @@ int main(int argc, char** argv)
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
     varnok::CameraCatalog cameras(firstCamera(app));
+    varnok::X11UserActivity activity;
+    varnok::SpawnMessenger messenger;
     try {
-        varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, homeFolder()});
+        varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder()});
         varnok::MonitorWindow window(form);
         form.FormCreate();
         window.showFirstTime();

@@ -13,6 +13,7 @@ TForm1::TForm1(FormServices services)
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
     CheckBox2.OnClick = [this] { CheckBox2Click(); };
+    CheckBox3.OnClick = [this] { CheckBox3Click(); };
     TrackBar2.OnChange = [this] { TrackBar2Change(); };
     TrackBar3.OnChange = [this] { TrackBar3Change(); };
     BitBtn5.OnClick = [this] { BitBtn5Click(); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alert/Messenger.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/FrameSource.h"
 #include "monitor/Dialogs.h"
@@ -9,6 +10,7 @@
 #include "monitor/MonitorState.h"
 #include "monitor/TTimer.h"
 #include "monitor/TimerHost.h"
+#include "monitor/UserActivity.h"
 
 #include <functional>
 #include <string>
@@ -23,6 +25,8 @@ struct FormServices {
     Dialogs& dialogs;
     SourceCatalog& cameras;
     CaptureDialogs& captureDialogs;
+    UserActivity& activity;
+    Messenger& messenger;
     // Where files go while no folder was chosen; ends in '/'.
     std::string defaultSaveFolder;
 };
@@ -49,6 +53,8 @@ public:
     void FormShow();
     void Timer7Timer();
     void CheckBox1Click();
+    void SendWarningMessage();
+    void SendRecordingEndMessage();
 
     void Timer4Timer();
     void Timer1Timer();
@@ -56,6 +62,10 @@ public:
     void Timer2Timer();
     void TrackBar2Change();
     void TrackBar3Change();
+
+    void Timer3Timer();
+    void CheckBox3Click();
+    void Timer6Timer();
 
     void BitBtn5Click();
     void TrackBar1Change();
@@ -81,17 +91,23 @@ private:
     void failStart();
     void stopWorkTimers();
     void untickModes();
+    void sendWarningOnce();
+    void startFirstTickedMode();
+    void startSnapshots();
+    void recordFrameSequence();
+    void startCompressedRecording();
 
     FormServices services_;
     HandlerRunner runner_;
+    bool snapshotFailureShown_ = false;
 
 public:
     TTimer Timer1{services_.timers, 6000, false, event(&TForm1::Timer1Timer)};
     TTimer Timer2{services_.timers, 1000, false, event(&TForm1::Timer2Timer)};
-    TTimer Timer3{services_.timers, 50, false, event(nullptr)};
+    TTimer Timer3{services_.timers, 50, false, event(&TForm1::Timer3Timer)};
     TTimer Timer4{services_.timers, 500, false, event(&TForm1::Timer4Timer)};
     TTimer Timer5{services_.timers, 10000, false, event(nullptr)};
-    TTimer Timer6{services_.timers, 1000, false, event(nullptr)};
+    TTimer Timer6{services_.timers, 1000, false, event(&TForm1::Timer6Timer)};
     TTimer Timer7{services_.timers, 250, true, event(&TForm1::Timer7Timer)};
 };
 

@@ -12,4 +12,12 @@ std::string statusBarTime(const LocalTime& t)
     return text;
 }
 
+std::string eventStamp(const LocalTime& t)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d(%02d-%02d-%02d)", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return text;
+}
+
 }  // namespace varnok

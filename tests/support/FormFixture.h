@@ -3,6 +3,7 @@
 #include "monitor/TForm1.h"
 #include "monitor/VirtualTimerHost.h"
 #include "support/FakeDialogs.h"
+#include "support/FakeOutside.h"
 #include "support/ScriptedSource.h"
 
 #include <memory>
@@ -17,8 +18,10 @@ struct FormFixture {
     VirtualTimerHost clock;
     FakeDialogs dialogs;
     ScriptedCatalog cameras;
-    std::unique_ptr<TForm1> form =
-        std::make_unique<TForm1>(FormServices{clock, clock, dialogs, cameras, dialogs, kHomeFolder});
+    CountedActivity activity;
+    RecordedMessenger messenger;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(
+        FormServices{clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder});
 
     // Program start-up as the application does it: create, then show.
     void startUp()

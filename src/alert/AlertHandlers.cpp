@@ -1,3 +1,4 @@
+#include "alert/AlertCommand.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
@@ -10,6 +11,16 @@ void TForm1::CheckBox1Click()
     Edit1.setEnabled(!on);
     Edit2.setEnabled(!on);
     log(on ? logtext::kMessagesOn : logtext::kMessagesOff);
+}
+
+void TForm1::SendWarningMessage()
+{
+    services_.messenger.start(warningAlert(Edit1.text(), Edit2.text()));
+}
+
+void TForm1::SendRecordingEndMessage()
+{
+    services_.messenger.start(recordingEndAlert(Edit1.text()));
 }
 
 }  // namespace varnok

@@ -1,0 +1,91 @@
+#include "record/JpegWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <memory>
+
+namespace varnok {
+namespace {
+
+struct ErrorExit {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jumpOut(j_common_ptr info)
+{
+    auto* error = reinterpret_cast<ErrorExit*>(info->err);
+    info->err->format_message(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+}  // namespace
+
+std::vector<unsigned char> encodeJpeg(const Frame24& frame, int quality)
+{
+    jpeg_compress_struct info{};
+    ErrorExit error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOut;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    // Nothing with a destructor lives between setjmp and the jumps.
+    if (setjmp(error.jump)) {
+        jpeg_destroy_compress(&info);
+        std::free(buffer);
+        throw std::runtime_error(std::string("JPEG encoding failed: ") + error.message);
+    }
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(frame.width());
+    info.image_height = static_cast<JDIMENSION>(frame.height());
+    info.input_components = 3;
+    info.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(frame.scanLine(static_cast<int>(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> bytes(buffer, buffer + size);
+    std::free(buffer);
+    return bytes;
+}
+
+void writeNewFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    auto fail = [&](int code) { return FileWriteError("無法寫入檔案 " + path + "：" + std::strerror(code)); };
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw fail(errno);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step <= 0) {
+            const int code = step < 0 ? errno : ENOSPC;
+            ::close(fd);
+            ::unlink(path.c_str());
+            throw fail(code);
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    if (::close(fd) != 0) {
+        const int code = errno;
+        ::unlink(path.c_str());
+        throw fail(code);
+    }
+}
+
+}  // namespace varnok

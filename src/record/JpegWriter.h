@@ -1,0 +1,26 @@
+#pragma once
+
+#include "capture/Frame24.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace varnok {
+
+class FileWriteError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The frame as a baseline JFIF picture: libjpeg's defaults, the given
+// quality with force-baseline, three YCbCr components, rows fed from the top
+// down straight from the blue-green-red bitmap.
+std::vector<unsigned char> encodeJpeg(const Frame24& frame, int quality);
+
+// Writes the bytes as a new file; throws FileWriteError naming the path and
+// the reason, and then leaves no file behind. An existing file is never
+// replaced.
+void writeNewFile(const std::string& path, const std::vector<unsigned char>& bytes);
+
+}  // namespace varnok

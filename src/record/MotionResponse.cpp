@@ -1,0 +1,62 @@
+#include "detect/ChangeMeasures.h"
+#include "monitor/TForm1.h"
+
+namespace varnok {
+namespace {
+
+// Disables the response timer however the run ends, so that an error in a
+// recording branch is not repeated at every measurement.
+class DisableOnExit {
+public:
+    explicit DisableOnExit(TTimer& timer) : timer_(timer) {}
+    ~DisableOnExit() { timer_.setEnabled(false); }
+    DisableOnExit(const DisableOnExit&) = delete;
+    DisableOnExit& operator=(const DisableOnExit&) = delete;
+
+private:
+    TTimer& timer_;
+};
+
+}  // namespace
+
+void TForm1::Timer3Timer()
+{
+    const DisableOnExit oneShot(Timer3);
+    services_.activity.pulse();
+    const ChangeMeasures measures{state.MeanShift, state.PercentShift, state.ChangeScore, state.ChangeProduct};
+    if (isChange(measures, state.ScoreThreshold, state.ProductThreshold)) {
+        Label29.setCaption("錄影中");
+        sendWarningOnce();
+        if (state.RecordArmed == 1)
+            startFirstTickedMode();
+    } else if (Timer5.enabled()) {
+        // A compressed recording runs: it goes on, and so do snapshots.
+        Label29.setCaption("錄影中");
+        state.RecordArmed = 1;
+        sendWarningOnce();
+    } else {
+        Label29.setCaption("待命");
+        state.RecordArmed = 1;
+        Timer6.setEnabled(false);
+    }
+}
+
+void TForm1::sendWarningOnce()
+{
+    if (!CheckBox1.checked())
+        return;
+    SendWarningMessage();
+    CheckBox1.setChecked(false);
+}
+
+void TForm1::startFirstTickedMode()
+{
+    if (CheckBox3.checked())
+        startSnapshots();
+    else if (CheckBox4.checked())
+        recordFrameSequence();
+    else if (CheckBox5.checked())
+        startCompressedRecording();
+}
+
+}  // namespace varnok

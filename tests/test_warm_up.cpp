@@ -1,50 +1,10 @@
 // The warm-up, the reference frame and measuring, driven in virtual time.
-#include "support/FormFixture.h"
+#include "support/MonitoringFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace varnok::test {
 namespace {
-
-std::size_t countOf(const std::string& text, const std::string& line)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
-
-// A monitor previewing a camera whose every grab gives a new uniform frame of
-// the level `level` (changeable by the test).
-struct Monitoring : FormFixture {
-    std::shared_ptr<ScriptedFeed> camera;
-    int level = 100;
-
-    explicit Monitoring(FrameSize size = {64, 48}) : camera(cameras.answerAt(0, size))
-    {
-        camera->produce = [this](int) { return ScriptedFeed::greyFrame(camera->size, static_cast<std::uint8_t>(level)); };
-        startUp();
-        pressStartStop();
-    }
-    void tickMonitoring(bool on)
-    {
-        form->runEvent([&] { form->CheckBox2.setChecked(on); });
-    }
-    // Virtual time of the first appearance of `line` in the log from now on,
-    // looked for in 10 ms steps up to `limitMs`; -1 when it does not appear.
-    std::int64_t whenLogged(const std::string& line, std::int64_t limitMs)
-    {
-        const std::size_t before = countOf(form->Memo1.text(), line);
-        for (std::int64_t waited = 0; waited <= limitMs; waited += 10) {
-            if (countOf(form->Memo1.text(), line) > before)
-                return clock.nowMs();
-            clock.advance(10);
-        }
-        return -1;
-    }
-};
-
-const std::string kSampled = "熱機完成..樣本取樣完畢";
 
 TEST(WarmUp, ReferenceIsSampledSixToSixAndAHalfSecondsAfterTicking)
 {

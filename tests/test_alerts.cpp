@@ -1,0 +1,130 @@
+#include "alert/AlertCommand.h"
+#include "alert/Messenger.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <dirent.h>
+#include <thread>
+#include <unistd.h>
+
+namespace varnok::test {
+namespace {
+
+std::string bytes(const char* hex)
+{
+    std::string out;
+    for (const char* at = hex; at[0] && at[1]; at += 2)
+        out.push_back(static_cast<char>(std::stoi(std::string(at, 2), nullptr, 16)));
+    return out;
+}
+
+const std::string kWarningHead = bytes("a6dbad71c4b5a769b054aea7a670a455");               // 自訂警告訊息如下
+const std::string kWarningTail = bytes("a6b9b054aea7a5d15661726e6f6bb57ba6a1b065a558");   // 此訊息由Varnok程式送出
+const std::string kEndText = bytes("a6b9b054aea7a5d15661726e6f6bb57ba6a1b56fa558");       // 此訊息由Varnok程式發出
+const std::string kTest = bytes("b4fab8d5");                                              // 測試
+
+TEST(AlertCommand, LinesByteForByte)
+{
+    struct Case {
+        const char* host;
+        const char* text;
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"guard-pc", "測試", "net send guard-pc " + kWarningHead + "\x14\x14" + kTest + "\x14\x14" + kWarningTail},
+        {"guard-pc", "", "net send guard-pc " + kWarningHead + "\x14\x14\x14\x14" + kWarningTail},
+        {"", "x", "net send  " + kWarningHead + "\x14\x14x\x14\x14" + kWarningTail},
+        {"front desk", "door open", "net send front desk " + kWarningHead + "\x14\x14" "door open\x14\x14" + kWarningTail},
+        {"pc", "한 €", "net send pc " + kWarningHead + "\x14\x14? " + bytes("a3e1") + "\x14\x14" + kWarningTail},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(warningAlert(c.host, c.text).commandLine(), c.warning) << c.host << " / " << c.text;
+    EXPECT_EQ(recordingEndAlert("guard-pc").commandLine(), "net send guard-pc " + kEndText);
+    EXPECT_EQ(recordingEndAlert("").commandLine(), "net send  " + kEndText);
+}
+
+TEST(AlertCommand, HostAndMessageAreOneArgumentEach)
+{
+    const AlertCommand command = warningAlert("a b; rm -rf ~", "$(reboot) | x");
+    const std::vector<std::string> expected = {
+        "net", "send", "a b; rm -rf ~", kWarningHead + "\x14\x14$(reboot) | x\x14\x14" + kWarningTail};
+    EXPECT_EQ(command.arguments(), expected);
+}
+
+// Zombie children of this process, from /proc.
+int zombieChildren()
+{
+    int zombies = 0;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        const auto close = line.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            state == 'Z' && parent == getpid())
+            ++zombies;
+    }
+    closedir(proc);
+    return zombies;
+}
+
+class FakeNetOnPath : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        oldPath_ = std::getenv("PATH");
+        const fs::path script = folder_.path() / "net";
+        std::ofstream(script) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n--\\n' \"$a\"; done > \"" +
+                                     (folder_.path() / "args.tmp").string() + "\"\nmv \"" +
+                                     (folder_.path() / "args.tmp").string() + "\" \"" + args().string() + "\"\n";
+        fs::permissions(script, fs::perms::owner_all);
+        setenv("PATH", (folder_.path().string() + ":" + oldPath_).c_str(), 1);
+    }
+    void TearDown() override { setenv("PATH", oldPath_.c_str(), 1); }
+
+    fs::path args() const { return folder_.path() / "args.txt"; }
+    std::string waitForArgs()
+    {
+        for (int i = 0; i < 200 && !fs::exists(args()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::ifstream in(args());
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+
+    TempFolder folder_;
+    std::string oldPath_;
+};
+
+TEST_F(FakeNetOnPath, HostileTextArrivesAsDataAndStartsNothingElse)
+{
+    const fs::path canary = folder_.path() / "pwned";
+    SpawnMessenger messenger;
+    messenger.start(warningAlert("pc; touch " + canary.string(), "$(touch " + canary.string() + ") `id` | -rf"));
+    const std::string received = waitForArgs();
+    EXPECT_EQ(received, "send\n--\npc; touch " + canary.string() + "\n--\n" + kWarningHead + "\x14\x14$(touch " +
+                            canary.string() + ") `id` | -rf\x14\x14" + kWarningTail + "\n--\n");
+    EXPECT_FALSE(fs::exists(canary));
+    for (int i = 0; i < 200 && zombieChildren() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(zombieChildren(), 0) << "the messenger is reaped";
+}
+
+TEST_F(FakeNetOnPath, AMissingMessengerChangesNothing)
+{
+    setenv("PATH", "/nonexistent", 1);
+    SpawnMessenger messenger;
+    EXPECT_NO_THROW(messenger.start(warningAlert("pc", "x")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(fs::exists(args()));
+}
+
+}  // namespace
+}  // namespace varnok::test

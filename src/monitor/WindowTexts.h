@@ -26,6 +26,10 @@ inline std::string sizeText(int width, int height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// States shown in Label29 and the status bar.
+inline constexpr std::string_view kRecordingState = "錄影中";
+inline constexpr std::string_view kStandbyState = "待命";
+
 inline constexpr std::string_view kStartCaption = "啟動";
 inline constexpr std::string_view kStopCaption = "停止";
 inline constexpr std::string_view kConnectFailedBox = "攝影機連接失敗..";

@@ -1,5 +1,6 @@
 #include "detect/ChangeMeasures.h"
 #include "monitor/TForm1.h"
+#include "monitor/WindowTexts.h"
 
 namespace varnok {
 namespace {
@@ -25,17 +26,17 @@ void TForm1::Timer3Timer()
     services_.activity.pulse();
     const ChangeMeasures measures{state.MeanShift, state.PercentShift, state.ChangeScore, state.ChangeProduct};
     if (isChange(measures, state.ScoreThreshold, state.ProductThreshold)) {
-        Label29.setCaption("錄影中");
+        Label29.setCaption(std::string(kRecordingState));
         sendWarningOnce();
         if (state.RecordArmed == 1)
             startFirstTickedMode();
     } else if (Timer5.enabled()) {
         // A compressed recording runs: it goes on, and so do snapshots.
-        Label29.setCaption("錄影中");
+        Label29.setCaption(std::string(kRecordingState));
         state.RecordArmed = 1;
         sendWarningOnce();
     } else {
-        Label29.setCaption("待命");
+        Label29.setCaption(std::string(kStandbyState));
         state.RecordArmed = 1;
         Timer6.setEnabled(false);
     }

@@ -78,10 +78,10 @@ struct Form1Controls {
 
     // Latest-record frame
     TBevel Bevel6{"Bevel6", {512, 336, 153, 41}};
-    TLabel Label26{"Label26", {515, 339, 50, 16}, "最近紀錄"};
-    TLabel Label9{"Label9", {564, 339, 100, 16}, "    "};
-    TLabel Label27{"Label27", {515, 358, 50, 16}, "目前狀態"};
-    TLabel Label29{"Label29", {563, 358, 101, 16}, "    "};
+    TLabel Label26{"Label26", {514, 339, 50, 16}, "最近紀錄"};
+    TLabel Label9{"Label9", {566, 339, 98, 16}, "    "};
+    TLabel Label27{"Label27", {514, 358, 50, 16}, "目前狀態"};
+    TLabel Label29{"Label29", {566, 358, 98, 16}, "    "};
 
     TStatusBar StatusBar1{"StatusBar1", {0, 378, 667, 19}, {160, 75, 50}};
     TrayIconSettings TrayIcon1;

@@ -44,6 +44,7 @@ class GatedReader : public FrameReader {
 public:
     GatedReader(Gate& gate, FrameSize size) : gate_(gate), frame_(size.width, size.height) {}
     FrameSize frameSize() const override { return {frame_.width(), frame_.height()}; }
+    double framesPerSecond() const override { return 30; }
     std::optional<Frame24> read(const std::atomic<bool>& stop) override
     {
         if (!gate_.take(stop))
@@ -82,9 +83,9 @@ void GrabReadyFrame(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        const auto previous = camera.newestFrame();
+        const auto previous = camera.newest().number;
         gate.release();
-        while (camera.newestFrame() == previous)
+        while (camera.newest().number == previous)
             std::this_thread::yield();
         state.ResumeTiming();
         auto frame = camera.grabNext();

@@ -28,6 +28,7 @@ private:
     public:
         Reader(int frames, FrameSize size) : left_(frames), size_(size) {}
         FrameSize frameSize() const override { return size_; }
+        double framesPerSecond() const override { return 100; }
         std::optional<Frame24> read(const std::atomic<bool>& stop) override
         {
             std::this_thread::sleep_for(10ms);
@@ -50,7 +51,7 @@ TEST(ThreadedSource, OpensOnTheFirstFrameAndGrabsFreshOnes)
     ThreadedSource camera(std::make_unique<CountedCamera>(1000), kShort);
     ASSERT_TRUE(camera.open());
     EXPECT_EQ(camera.frameSize(), (FrameSize{8, 2}));
-    EXPECT_NE(camera.newestFrame(), nullptr);
+    EXPECT_NE(camera.newest().frame, nullptr);
     for (int grab = 0; grab < 3; ++grab)
         EXPECT_TRUE(camera.grabNext().has_value());
     EXPECT_FALSE(camera.lost());

@@ -141,7 +141,7 @@ void CaptureWindow::paintPreview()
         host_.panel.setNotice(kSignalLost);
         return;
     }
-    auto frame = source_->newestFrame();
+    auto frame = source_->newest().frame;
     if (!frame || frame == lastPainted_)
         return;
     lastPainted_ = frame;

@@ -11,6 +11,7 @@ public:
     DemoReader(FrameSize size, std::uint32_t seed) : scene_(size, seed) {}
 
     FrameSize frameSize() const override { return scene_.size(); }
+    double framesPerSecond() const override { return DemoScene::kFramesPerSecond; }
 
     std::optional<Frame24> read(const std::atomic<bool>& stop) override
     {

@@ -12,6 +12,7 @@ class DeviceReader : public FrameReader {
 public:
     explicit DeviceReader(std::unique_ptr<FfmpegInput> input) : input_(std::move(input)) {}
     FrameSize frameSize() const override { return input_->frameSize(); }
+    double framesPerSecond() const override { return 1.0 / input_->frameSeconds(); }
     std::optional<Frame24> read(const std::atomic<bool>& stop) override
     {
         auto next = input_->next(stop);
@@ -29,6 +30,7 @@ class FileReader : public FrameReader {
 public:
     explicit FileReader(std::unique_ptr<FfmpegInput> input) : input_(std::move(input)) {}
     FrameSize frameSize() const override { return input_->frameSize(); }
+    double framesPerSecond() const override { return 1.0 / input_->frameSeconds(); }
 
     std::optional<Frame24> read(const std::atomic<bool>& stop) override
     {

@@ -13,6 +13,7 @@ class FrameReader {
 public:
     virtual ~FrameReader() = default;
     virtual FrameSize frameSize() const = 0;
+    virtual double framesPerSecond() const = 0;
     // Blocks until the next frame is due and returns it; nothing at the end of
     // the stream, on an error, or soon after `stop` is set.
     virtual std::optional<Frame24> read(const std::atomic<bool>& stop) = 0;

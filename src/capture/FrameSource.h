@@ -2,12 +2,20 @@
 
 #include "capture/Frame24.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace varnok {
+
+// A delivered frame and its number; numbers rise by one per frame the camera
+// delivered, so a gap shows frames nobody took.
+struct NumberedFrame {
+    std::shared_ptr<const Frame24> frame;  // null before the first frame
+    std::uint64_t number = 0;
+};
 
 struct FrameSize {
     int width = 0;
@@ -29,9 +37,11 @@ public:
     virtual std::vector<FrameSize> offeredSizes() = 0;
     // Reopens at another size; false leaves the previous size in use.
     virtual bool setFrameSize(FrameSize size) = 0;
-    // The newest frame delivered, for the preview; null before the first.
-    // The same pointer comes back until a newer frame arrives.
-    virtual std::shared_ptr<const Frame24> newestFrame() const = 0;
+    // The newest frame delivered. Unlike the other calls this one may come
+    // from any thread (the recorder's), as long as the source is open.
+    virtual NumberedFrame newest() const = 0;
+    // Frames a second the camera delivers.
+    virtual double framesPerSecond() const = 0;
     // A frame newer than the one the previous grab returned, waiting for it a
     // while; nothing when none comes in time.
     virtual std::optional<Frame24> grabNext() = 0;

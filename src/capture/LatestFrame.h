@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/Frame24.h"
+#include "capture/FrameSource.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -14,10 +15,7 @@ namespace varnok {
 // frame is kept, numbered from 1 in order of arrival. Thread-safe.
 class LatestFrame {
 public:
-    struct Numbered {
-        std::shared_ptr<const Frame24> frame;  // null when none arrived yet
-        std::uint64_t number = 0;
-    };
+    using Numbered = NumberedFrame;
 
     void publish(Frame24 frame);
     // The reader will deliver nothing more; waiters return at once.

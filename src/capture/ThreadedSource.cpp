@@ -62,6 +62,12 @@ std::optional<Frame24> ThreadedSource::grabNext()
     return *next.frame;
 }
 
+double ThreadedSource::framesPerSecond() const
+{
+    std::lock_guard lock(sizeMutex_);
+    return framesPerSecond_;
+}
+
 bool ThreadedSource::lost() const
 {
     return reader_.joinable() && frames_.ended();
@@ -73,6 +79,7 @@ void ThreadedSource::readLoop()
         {
             std::lock_guard lock(sizeMutex_);
             size_ = reader->frameSize();
+            framesPerSecond_ = reader->framesPerSecond();
         }
         while (!stop_) {
             std::optional<Frame24> frame = reader->read(stop_);

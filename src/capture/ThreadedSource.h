@@ -31,7 +31,8 @@ public:
     FrameSize frameSize() const override;
     std::vector<FrameSize> offeredSizes() override { return opener_->offeredSizes(); }
     bool setFrameSize(FrameSize size) override;
-    std::shared_ptr<const Frame24> newestFrame() const override { return frames_.newest().frame; }
+    NumberedFrame newest() const override { return frames_.newest(); }
+    double framesPerSecond() const override;
     std::optional<Frame24> grabNext() override;
     bool lost() const override;
 
@@ -49,6 +50,7 @@ private:
 
     mutable std::mutex sizeMutex_;
     FrameSize size_;
+    double framesPerSecond_ = 0;
 };
 
 }  // namespace varnok

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace varnok::test {
@@ -13,12 +14,14 @@ namespace varnok::test {
 // the plug, and to see what the program did with the camera.
 struct ScriptedFeed {
     FrameSize size{320, 240};
+    double framesPerSecond = 30;
     std::vector<FrameSize> offered{{320, 240}, {640, 480}};
     // When set, every grab that finds no new frame gets the next one of these.
     std::function<Frame24(int number)> produce;
 
     std::shared_ptr<const Frame24> newest;
     int delivered = 0;
+    mutable std::mutex newestMutex;  // a recorder thread reads the newest frame
     bool lost = false;
     int opens = 0;
     int closes = 0;
@@ -26,8 +29,15 @@ struct ScriptedFeed {
 
     void deliver(Frame24 frame)
     {
-        newest = std::make_shared<const Frame24>(std::move(frame));
+        auto shared = std::make_shared<const Frame24>(std::move(frame));
+        std::lock_guard lock(newestMutex);
+        newest = std::move(shared);
         ++delivered;
+    }
+    NumberedFrame numbered() const
+    {
+        std::lock_guard lock(newestMutex);
+        return {newest, static_cast<std::uint64_t>(delivered)};
     }
     // A plain grey frame of the feed's size, a little different each time.
     void deliverNext() { deliver(greyFrame(size, static_cast<std::uint8_t>(delivered + 1))); }
@@ -74,7 +84,8 @@ public:
         }
         return false;
     }
-    std::shared_ptr<const Frame24> newestFrame() const override { return feed_->newest; }
+    NumberedFrame newest() const override { return feed_->numbered(); }
+    double framesPerSecond() const override { return feed_->framesPerSecond; }
     std::optional<Frame24> grabNext() override
     {
         if (feed_->lost || !feed_->isOpen)
@@ -84,7 +95,7 @@ public:
         if (feed_->delivered == lastGrabbed_)
             return std::nullopt;
         lastGrabbed_ = feed_->delivered;
-        return *feed_->newest;
+        return *feed_->numbered().frame;
     }
     bool lost() const override { return feed_->lost; }
 

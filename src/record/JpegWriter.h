@@ -1,17 +1,12 @@
 #pragma once
 
 #include "capture/Frame24.h"
+#include "record/FileWriteError.h"
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace varnok {
-
-class FileWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The frame as a baseline JFIF picture: libjpeg's defaults, the given
 // quality with force-baseline, three YCbCr components, rows fed from the top

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace varnok::test {
+
+// What a shell command prints on standard output.
+inline std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+// ffprobe's view of the first video stream: "key=value" lines for the keys
+// asked for, frames counted by decoding.
+inline std::string probeVideo(const std::string& path, const std::string& keys)
+{
+    return commandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=" + keys +
+                         " -of default=noprint_wrappers=1 '" + path + "'");
+}
+
+}  // namespace varnok::test

@@ -36,6 +36,8 @@ inline std::string frameSequenceModeOn(long long seconds)
     return "即時圖片錄影模式...系統將連續錄影" + std::to_string(seconds) + "秒 (注意 為無壓縮格式)";
 }
 inline constexpr std::string_view kFrameSequenceModeOff = "取消即時圖片錄影模式...";
+// A frame of another size than the clip's ended the clip early.
+inline constexpr std::string_view kClipEndedBySizeChange = "影像大小改變，影片提前結束...";
 inline std::string compressedModeOn(long long seconds)
 {
     return "即時MPEG壓縮錄影模式...系統將連續錄影" + std::to_string(seconds) + "秒";

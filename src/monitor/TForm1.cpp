@@ -14,6 +14,7 @@ TForm1::TForm1(FormServices services)
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
     CheckBox2.OnClick = [this] { CheckBox2Click(); };
     CheckBox3.OnClick = [this] { CheckBox3Click(); };
+    CheckBox4.OnClick = [this] { CheckBox4Click(); };
     TrackBar2.OnChange = [this] { TrackBar2Change(); };
     TrackBar3.OnChange = [this] { TrackBar3Change(); };
     BitBtn5.OnClick = [this] { BitBtn5Click(); };

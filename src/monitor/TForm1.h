@@ -66,6 +66,7 @@ public:
     void Timer3Timer();
     void CheckBox3Click();
     void Timer6Timer();
+    void CheckBox4Click();
 
     void BitBtn5Click();
     void TrackBar1Change();

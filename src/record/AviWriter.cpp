@@ -19,14 +19,6 @@ constexpr std::uint32_t kHasIndex = 0x10;     // AVIF_HASINDEX
 constexpr std::uint32_t kIsInterleaved = 0x100;
 constexpr std::size_t kBufferBytes = 1 << 20;
 
-std::uint32_t fourCC(const char* code)
-{
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(code[0])) |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[1])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[2])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(code[3])) << 24;
-}
-
 }  // namespace
 
 AviWriter::AviWriter(const std::string& path, const AviVideoStream& stream, std::uint64_t riffLimit)
@@ -291,7 +283,7 @@ void AviWriter::put64(std::uint64_t value)
 
 void AviWriter::putFourCC(const char* code)
 {
-    put32(fourCC(code));
+    put(code, 4);
 }
 
 void AviWriter::patch32(std::uint64_t offset, std::uint32_t value)

@@ -2,10 +2,8 @@
 
 namespace varnok {
 
-// The uncompressed clip and the compressed recording are not part of this
-// build yet: an armed change in those modes shows "錄影中" and records nothing.
-void TForm1::recordFrameSequence() {}
-
+// The compressed recording is not part of this build yet: an armed change in
+// that mode shows "錄影中" and records nothing.
 void TForm1::startCompressedRecording() {}
 
 }  // namespace varnok

@@ -1,4 +1,5 @@
 #include "monitor/LogMessages.h"
+#include "monitor/NumberText.h"
 #include "monitor/TForm1.h"
 #include "monitor/TimeFormat.h"
 #include "monitor/WindowTexts.h"
@@ -7,7 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <stdexcept>
 
 namespace varnok {
 namespace {
@@ -19,18 +19,7 @@ constexpr int kSnapshotQuality = 90;
 // taken as unsigned 32-bit values: the timer then never elapses in practice.
 int snapshotInterval(const std::string& text)
 {
-    std::size_t used = 0;
-    double value = 0;
-    try {
-        value = std::stod(text, &used);
-    } catch (const std::exception&) {
-        used = 0;
-    }
-    while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used])))
-        ++used;
-    if (used == 0 || used != text.size() || !std::isfinite(value))
-        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
-    const double whole = std::trunc(value);
+    const double whole = std::trunc(decimalNumber(text));
     if (whole < 0 || whole > INT_MAX)
         return INT_MAX;
     return static_cast<int>(whole);

@@ -31,6 +31,7 @@ bool CaptureWindow::driverConnect(int driverIndex)
 
 void CaptureWindow::driverDisconnect()
 {
+    stop();  // the recorder reads the camera: it goes first
     if (source_)
         source_->close();
     source_.reset();
@@ -118,6 +119,28 @@ std::optional<Frame24> CaptureWindow::grabFrame()
     if (!source_)
         return std::nullopt;
     return source_->grabNext();
+}
+
+void CaptureWindow::setCaptureFile(std::string path)
+{
+    if (!recorder_)
+        captureFile_ = std::move(path);
+}
+
+void CaptureWindow::sequence()
+{
+    if (recorder_ || !source_)
+        return;
+    recorder_ = std::make_unique<CompressedRecorder>(captureFile_, *source_, compression_);
+}
+
+std::optional<std::string> CaptureWindow::stop()
+{
+    if (!recorder_)
+        return std::nullopt;
+    std::optional<std::string> error = recorder_->stop();
+    recorder_.reset();
+    return error;
 }
 
 void CaptureWindow::updatePreviewTimer()

@@ -5,6 +5,7 @@
 #include "capture/Compression.h"
 #include "capture/FrameSource.h"
 #include "monitor/Bounds.h"
+#include "record/CompressedRecorder.h"
 #include "monitor/Controls.h"
 #include "monitor/TimerHost.h"
 
@@ -61,7 +62,16 @@ public:
     std::optional<Frame24> grabFrame();
     void getSequenceSetup(CaptureParms& parms) const { parms = sequenceSetup_; }
     void setSequenceSetup(const CaptureParms& parms) { sequenceSetup_ = parms; }
-    void setCaptureFile(std::string path) { captureFile_ = std::move(path); }
+    // Ignored while a recording runs: the running file stays whole.
+    void setCaptureFile(std::string path);
+    // Starts recording the camera into the capture file with the chosen
+    // compression, in the background; returns at once. Ignored while a
+    // recording runs or no camera is connected. Throws FileWriteError when
+    // the file cannot be created.
+    void sequence();
+    // Ends the recording; the file is complete when it returns. Gives the
+    // error that ended the recording early, if any.
+    std::optional<std::string> stop();
 
     // Not a message: moves and sizes the window inside its panel.
     void setWindowPos(Bounds bounds);
@@ -73,6 +83,8 @@ public:
     const Bounds& bounds() const { return bounds_; }
     const Compression& compression() const { return compression_; }
     const std::string& captureFile() const { return captureFile_; }
+    bool recording() const { return recorder_ != nullptr; }
+    RecorderStats recordingStats() const { return recorder_ ? recorder_->stats() : RecorderStats{}; }
 
 private:
     void updatePreviewTimer();
@@ -92,6 +104,7 @@ private:
     CaptureParms sequenceSetup_{};
     Compression compression_;
     std::string captureFile_;
+    std::unique_ptr<CompressedRecorder> recorder_;
 };
 
 // The existence test that stands in front of every message.

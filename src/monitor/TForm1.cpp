@@ -15,6 +15,7 @@ TForm1::TForm1(FormServices services)
     CheckBox2.OnClick = [this] { CheckBox2Click(); };
     CheckBox3.OnClick = [this] { CheckBox3Click(); };
     CheckBox4.OnClick = [this] { CheckBox4Click(); };
+    CheckBox5.OnClick = [this] { CheckBox5Click(); };
     TrackBar2.OnChange = [this] { TrackBar2Change(); };
     TrackBar3.OnChange = [this] { TrackBar3Change(); };
     BitBtn5.OnClick = [this] { BitBtn5Click(); };
@@ -27,8 +28,6 @@ TForm1::TForm1(FormServices services)
 
 std::function<void()> TForm1::event(Handler handler)
 {
-    if (!handler)
-        return {};
     return [this, handler] { runEvent([this, handler] { (this->*handler)(); }); };
 }
 

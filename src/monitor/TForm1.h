@@ -67,6 +67,8 @@ public:
     void CheckBox3Click();
     void Timer6Timer();
     void CheckBox4Click();
+    void CheckBox5Click();
+    void Timer5Timer();
 
     void BitBtn5Click();
     void TrackBar1Change();
@@ -107,7 +109,7 @@ public:
     TTimer Timer2{services_.timers, 1000, false, event(&TForm1::Timer2Timer)};
     TTimer Timer3{services_.timers, 50, false, event(&TForm1::Timer3Timer)};
     TTimer Timer4{services_.timers, 500, false, event(&TForm1::Timer4Timer)};
-    TTimer Timer5{services_.timers, 10000, false, event(nullptr)};
+    TTimer Timer5{services_.timers, 10000, false, event(&TForm1::Timer5Timer)};
     TTimer Timer6{services_.timers, 1000, false, event(&TForm1::Timer6Timer)};
     TTimer Timer7{services_.timers, 250, true, event(&TForm1::Timer7Timer)};
 };

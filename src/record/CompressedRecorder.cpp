@@ -1,0 +1,243 @@
+#include "record/CompressedRecorder.h"
+
+#include "record/FileWriteError.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+
+namespace varnok {
+namespace {
+
+std::string ffmpegError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+const AVCodec* findEncoder(VideoCodec codec)
+{
+    switch (codec) {
+    case VideoCodec::H264:
+        if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264"))
+            return x264;
+        return avcodec_find_encoder(AV_CODEC_ID_H264);
+    case VideoCodec::MotionJpeg:
+        return avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    case VideoCodec::Mpeg4Part2:
+        break;
+    }
+    return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+}
+
+// Quality 1 to 100 as the encoder's own scale: a quantiser for MPEG-4 and
+// Motion JPEG (31 worst, 2 best), a constant rate factor for H.264.
+void applyQuality(AVCodecContext* context, const Compression& compression)
+{
+    const int quality = std::clamp(compression.quality, 1, 100);
+    if (compression.codec == VideoCodec::H264) {
+        av_opt_set(context->priv_data, "preset", "veryfast", 0);
+        av_opt_set_double(context->priv_data, "crf", 51.0 - quality * 33.0 / 100.0, 0);
+        return;
+    }
+    context->flags |= AV_CODEC_FLAG_QSCALE;
+    context->global_quality = FF_QP2LAMBDA * (2 + (100 - quality) * 29 / 99);
+}
+
+}  // namespace
+
+struct CompressedRecorder::Encoder {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* codec = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* picture = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    bool headerWritten = false;
+
+    ~Encoder()
+    {
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&picture);
+        avcodec_free_context(&codec);
+        if (format && format->pb)
+            avio_closep(&format->pb);
+        avformat_free_context(format);
+    }
+
+    // Sends a picture (or, with null, the end) and writes what comes out.
+    void encode(AVFrame* frame)
+    {
+        int result = avcodec_send_frame(codec, frame);
+        while (result >= 0) {
+            result = avcodec_receive_packet(codec, packet);
+            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
+                return;
+            if (result < 0)
+                break;
+            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            result = av_interleaved_write_frame(format, packet);
+        }
+        throw FileWriteError("錄影寫入失敗：" + ffmpegError(result));
+    }
+
+    void encodeFrame(const Frame24& frame, std::int64_t pts)
+    {
+        scaler = sws_getCachedContext(scaler, frame.width(), frame.height(), AV_PIX_FMT_BGR24, codec->width,
+                                      codec->height, codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler || av_frame_make_writable(picture) < 0)
+            throw FileWriteError("錄影轉換失敗");
+        // The bitmap's rows are bottom-up: start at the top row, step backwards.
+        const std::uint8_t* source[1] = {frame.scanLine(0)};
+        const int stride[1] = {-frame.stride()};
+        sws_scale(scaler, source, stride, 0, frame.height(), picture->data, picture->linesize);
+        picture->pts = pts;
+        encode(picture);
+    }
+};
+
+CompressedRecorder::CompressedRecorder(const std::string& path, const FrameSource& camera,
+                                       const Compression& compression)
+    : camera_(camera), encoder_(std::make_unique<Encoder>())
+{
+    Encoder& e = *encoder_;
+    auto fail = [&](const std::string& why) { return FileWriteError("無法建立錄影檔 " + path + "：" + why); };
+    if (avformat_alloc_output_context2(&e.format, nullptr, "avi", path.c_str()) < 0 || !e.format)
+        throw fail("AVI");
+    const AVCodec* codec = findEncoder(compression.codec);
+    if (!codec)
+        throw fail("no encoder");
+    const FrameSize size = camera.frameSize();
+    double fps = camera.framesPerSecond();
+    if (!(fps > 0 && fps <= 240))
+        fps = 30;
+    const AVRational rate = av_d2q(fps, 1001000);
+    e.codec = avcodec_alloc_context3(codec);
+    e.codec->width = size.width & ~1;  // 4:2:0 pictures have even sizes
+    e.codec->height = size.height & ~1;
+    e.codec->time_base = av_inv_q(rate);
+    e.codec->framerate = rate;
+    e.codec->gop_size = static_cast<int>(std::ceil(fps));  // a key frame a second
+    e.codec->pix_fmt = compression.codec == VideoCodec::MotionJpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    e.codec->thread_count = 1;
+    applyQuality(e.codec, compression);
+    if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
+        e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(e.codec, codec, nullptr);
+    if (result < 0)
+        throw fail(ffmpegError(result));
+    e.stream = avformat_new_stream(e.format, nullptr);
+    avcodec_parameters_from_context(e.stream->codecpar, e.codec);
+    e.stream->time_base = e.codec->time_base;
+    e.picture = av_frame_alloc();
+    e.packet = av_packet_alloc();
+    e.picture->format = e.codec->pix_fmt;
+    e.picture->width = e.codec->width;
+    e.picture->height = e.codec->height;
+    if (av_frame_get_buffer(e.picture, 0) < 0)
+        throw fail("memory");
+    result = avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (result < 0)
+        throw fail(ffmpegError(result));
+    result = avformat_write_header(e.format, nullptr);
+    if (result < 0)
+        throw fail(ffmpegError(result));
+    e.headerWritten = true;
+    thread_ = std::thread([this] { run(); });
+}
+
+CompressedRecorder::~CompressedRecorder()
+{
+    stop();
+}
+
+void CompressedRecorder::run()
+{
+    using Clock = std::chrono::steady_clock;
+    const double fps = av_q2d(encoder_->codec->framerate);
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+    const auto start = Clock::now();
+    std::shared_ptr<const Frame24> last;
+    std::uint64_t lastNumber = 0;
+    std::int64_t tick = 0;
+    try {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex_);
+                if (wake_.wait_until(lock, start + tick * period, [this] { return stopping_; }))
+                    break;
+            }
+            const NumberedFrame newest = camera_.newest();
+            RecorderStats step;
+            if (newest.frame && newest.number != lastNumber) {
+                if (lastNumber != 0 && newest.number > lastNumber + 1)
+                    step.dropped = static_cast<std::int64_t>(newest.number - lastNumber - 1);
+                last = newest.frame;
+                lastNumber = newest.number;
+            } else if (last) {
+                step.repeated = 1;
+            }
+            if (last) {
+                encoder_->encodeFrame(*last, tick);
+                step.encoded = 1;
+            }
+            {
+                std::lock_guard lock(statsMutex_);
+                stats_.encoded += step.encoded;
+                stats_.repeated += step.repeated;
+                stats_.dropped += step.dropped;
+            }
+            // Behind the clock: go on at the present tick; the muxer keeps
+            // the missing ticks as empty frames, so time stays true.
+            tick = std::max(tick + 1, static_cast<std::int64_t>((Clock::now() - start) / period));
+        }
+    } catch (const FileWriteError& error) {
+        std::lock_guard lock(statsMutex_);
+        error_ = error.what();
+    }
+}
+
+std::optional<std::string> CompressedRecorder::stop()
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return error_;
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable())
+        thread_.join();
+    Encoder& e = *encoder_;
+    if (e.headerWritten) {
+        try {
+            e.encode(nullptr);
+        } catch (const FileWriteError& error) {
+            if (!error_)
+                error_ = error.what();
+        }
+        av_write_trailer(e.format);
+        e.headerWritten = false;
+    }
+    if (e.format->pb && avio_closep(&e.format->pb) < 0 && !error_)
+        error_ = "錄影檔關閉失敗";
+    return error_;
+}
+
+RecorderStats CompressedRecorder::stats() const
+{
+    std::lock_guard lock(statsMutex_);
+    return stats_;
+}
+
+}  // namespace varnok

@@ -149,9 +149,13 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameSourc
     result = avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (result < 0)
         throw fail(ffmpegError(result));
+    // Every packet goes to the disk at once: a crash or a pulled plug
+    // leaves a file that plays up to its last frame.
+    e.format->flush_packets = 1;
     result = avformat_write_header(e.format, nullptr);
     if (result < 0)
         throw fail(ffmpegError(result));
+    avio_flush(e.format->pb);
     e.headerWritten = true;
     thread_ = std::thread([this] { run(); });
 }

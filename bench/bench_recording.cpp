@@ -107,8 +107,8 @@ void CompressedRecordingOfTheDemo(benchmark::State& state)
     state.counters["repeated"] = static_cast<double>(total.repeated);
 }
 
-BENCHMARK(ClipAppend640x480)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainWriteSameBytes)->Unit(benchmark::kMillisecond);
+BENCHMARK(ClipAppend640x480)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainWriteSameBytes)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(CompressedRecordingOfTheDemo)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -179,6 +179,11 @@ TEST(CaptureWindow, CompressionChoiceStaysWithTheWindow)
 TEST(CaptureWindow, KeepsSequenceSetupAndFile)
 {
     WindowFixture fx;
+    fx.cameras.answerAt(0)->framesPerSecond = 25;
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    CaptureParms reported{};
+    fx.window.getSequenceSetup(reported);
+    EXPECT_EQ(reported.dwRequestMicroSecPerFrame, 40000u) << "the camera's frame period";
     CaptureParms parms{};
     parms.fYield = 1;
     fx.window.setSequenceSetup(parms);

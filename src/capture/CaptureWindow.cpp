@@ -24,6 +24,8 @@ bool CaptureWindow::driverConnect(int driverIndex)
         return false;
     source_ = std::move(source);
     driverIndex_ = driverIndex;
+    if (const double fps = source_->framesPerSecond(); fps > 0)
+        sequenceSetup_.dwRequestMicroSecPerFrame = static_cast<std::uint32_t>(1e6 / fps);
     host_.panel.setNotice("");
     updatePreviewTimer();
     return true;

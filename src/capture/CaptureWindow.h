@@ -60,6 +60,7 @@ public:
     // A fresh frame, newer than the previous grab; nothing when not connected
     // or when the camera delivers none in time. Preview goes on.
     std::optional<Frame24> grabFrame();
+    // The sequence settings; a connect sets the frame period to the camera's.
     void getSequenceSetup(CaptureParms& parms) const { parms = sequenceSetup_; }
     void setSequenceSetup(const CaptureParms& parms) { sequenceSetup_ = parms; }
     // Ignored while a recording runs: the running file stays whole.

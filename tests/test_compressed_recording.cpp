@@ -135,11 +135,7 @@ TEST(CompressedRecording, EndMessageOnlyWhenMessagesAreOnAtTheEnd)
         TForm1& f = *fx.form;
         f.Edit3.setText("0");
         f.CheckBox5.setChecked(true);
-        f.state.RecordArmed = 1;
-        f.state.ChangeScore = 99;
-        f.state.ChangeProduct = 99;
-        f.Timer3.setEnabled(true);
-        fx.clock.advance(50);
+        fx.respondToArmedChange();
         ASSERT_TRUE(f.Timer5.enabled());
         EXPECT_EQ(f.Timer5.interval(), 2000);
         f.CheckBox1.setChecked(messages);
@@ -178,11 +174,7 @@ TEST(CompressedRecording, ALengthBeyondThirtyTwoBitsIsRefused)
     TForm1& f = *fx.form;
     f.Edit3.setText("2147484");
     f.CheckBox5.setChecked(true);
-    f.state.RecordArmed = 1;
-    f.state.ChangeScore = 99;
-    f.state.ChangeProduct = 99;
-    f.Timer3.setEnabled(true);
-    fx.clock.advance(50);
+    fx.respondToArmedChange();
     EXPECT_FALSE(f.Timer5.enabled());
     EXPECT_EQ(fx.dialogs.boxes.back().text, "最大紀錄時間 2147484 秒太長");
 }

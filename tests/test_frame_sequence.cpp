@@ -43,14 +43,6 @@ struct ClipRun : FormFixture {
         pressStartStop();
         form->state.SavePath = folder.path().string();
         form->CheckBox4.setChecked(true);
-        form->state.ChangeScore = 100;
-        form->state.ChangeProduct = 100;
-        form->state.RecordArmed = 1;
-    }
-    void respond()
-    {
-        form->Timer3.setEnabled(true);
-        clock.advance(form->Timer3.interval());
     }
     std::vector<fs::path> clips() const
     {
@@ -71,7 +63,7 @@ TEST(FrameSequence, ClipsOfTenTimesTheLengthPlusOneFrames)
     for (const Case& c : {Case{"0", 1, 320}, Case{"1", 11, 321}, Case{"10", 101, 320}, Case{"10", 101, 321}}) {
         ClipRun run({c.width, 24});
         run.form->Edit3.setText(c.seconds);
-        run.respond();
+        run.respondToArmedChange();
         const auto clips = run.clips();
         ASSERT_EQ(clips.size(), 1u) << c.seconds;
         EXPECT_EQ(clips[0].filename().string(), run.form->Label9.caption() + ".avi");
@@ -94,7 +86,7 @@ TEST(FrameSequence, NegativeLengthKeepsAClipWithoutFrames)
 {
     ClipRun run({32, 8});
     run.form->Edit3.setText("-1");
-    run.respond();
+    run.respondToArmedChange();
     const auto clips = run.clips();
     ASSERT_EQ(clips.size(), 1u);
     const std::string probed = probeVideo(clips[0].string(), "codec_type,width,nb_read_frames");
@@ -108,7 +100,7 @@ TEST(FrameSequence, ALengthThatIsNoNumberOrTooLongLeavesNoFile)
     for (const char* text : {"ten", "300000000"}) {
         ClipRun run({32, 8});
         run.form->Edit3.setText(text);
-        run.respond();
+        run.respondToArmedChange();
         EXPECT_TRUE(run.clips().empty()) << text;
         ASSERT_EQ(run.dialogs.boxes.size(), 2u) << text;
         EXPECT_FALSE(run.form->Timer3.enabled());
@@ -123,7 +115,7 @@ TEST(FrameSequence, AFailedGrabKeepsTheFramesSoFar)
             run.camera->lost = true;  // unplugged: frames 0 to 5 arrived, the next grab fails
         return cameraFrame(run.camera->size, run.produced++);
     };
-    run.respond();
+    run.respondToArmedChange();
     const auto clips = run.clips();
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(probeVideo(clips[0].string(), "nb_read_frames"), "nb_read_frames=6\n");
@@ -138,7 +130,7 @@ TEST(FrameSequence, AFrameOfAnotherSizeEndsTheClip)
             run.camera->size = {64, 16};  // frames 0 to 2 fit the clip
         return cameraFrame(run.camera->size, run.produced++);
     };
-    run.respond();
+    run.respondToArmedChange();
     const auto clips = run.clips();
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(probeVideo(clips[0].string(), "width,nb_read_frames"), "width=32\nnb_read_frames=3\n");
@@ -149,7 +141,7 @@ TEST(FrameSequence, AFolderThatIsGoneIsReportedAndTheMonitorGoesOn)
 {
     ClipRun run({32, 8});
     run.form->state.SavePath = (run.folder.path() / "gone").string();
-    run.respond();
+    run.respondToArmedChange();
     ASSERT_EQ(run.dialogs.boxes.size(), 2u);
     EXPECT_NE(run.dialogs.boxes[1].text.find("gone"), std::string::npos);
     EXPECT_FALSE(run.form->Timer3.enabled());

@@ -108,12 +108,8 @@ TEST(MotionResponse, ASnapshotIntervalThatIsNoNumberIsShownAndTheResponseStops)
     fx.startUp();
     TForm1& f = *fx.form;
     f.Edit7.setText("abc");
-    f.state.ChangeScore = 50;
-    f.state.ChangeProduct = 50;
-    f.state.RecordArmed = 1;
     f.CheckBox3.setChecked(true);
-    f.Timer3.setEnabled(true);
-    fx.clock.advance(50);
+    fx.respondToArmedChange();
     ASSERT_EQ(fx.dialogs.boxes.size(), 2u);
     EXPECT_EQ(fx.dialogs.boxes[1].text, "'abc' is not a valid floating point value");
     EXPECT_FALSE(f.Timer3.enabled());
@@ -130,12 +126,8 @@ TEST(MotionResponse, SnapshotIntervalTexts)
         FormFixture fx;
         fx.startUp();
         fx.form->Edit7.setText(c.text);
-        fx.form->state.ChangeScore = 50;
-        fx.form->state.ChangeProduct = 50;
-        fx.form->state.RecordArmed = 1;
         fx.form->CheckBox3.setChecked(true);
-        fx.form->Timer3.setEnabled(true);
-        fx.clock.advance(50);
+        fx.respondToArmedChange();
         EXPECT_EQ(fx.form->Timer6.interval(), c.interval) << c.text;
         EXPECT_TRUE(fx.form->Timer6.enabled()) << c.text;
     }

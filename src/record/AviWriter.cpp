@@ -1,5 +1,7 @@
 #include "record/AviWriter.h"
 
+#include "record/WriteAll.h"
+
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -248,15 +250,11 @@ void AviWriter::put(const void* bytes, std::size_t size)
     if (buffer_.size() + size > kBufferBytes)
         flush();
     if (size >= kBufferBytes) {
-        for (std::size_t done = 0; done < size;) {
-            const ssize_t step = ::write(fd_, data + done, size - done);
-            if (step < 0 && errno == EINTR)
-                continue;
-            if (step <= 0)
-                fail(step < 0 ? errno : ENOSPC);
-            done += static_cast<std::size_t>(step);
-            written_ += static_cast<std::size_t>(step);
-        }
+        int error = 0;
+        const std::size_t done = writeAll(fd_, data, size, &error);
+        written_ += done;
+        if (done < size)
+            fail(error);
         return;
     }
     buffer_.insert(buffer_.end(), data, data + size);
@@ -303,20 +301,12 @@ void AviWriter::patch32(std::uint64_t offset, std::uint32_t value)
 
 void AviWriter::flush()
 {
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t step = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(done));
-            written_ += done;
-            fail(step < 0 ? errno : ENOSPC);
-        }
-        done += static_cast<std::size_t>(step);
-    }
+    int error = 0;
+    const std::size_t done = writeAll(fd_, buffer_.data(), buffer_.size(), &error);
     written_ += done;
-    buffer_.clear();
+    buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(done));
+    if (!buffer_.empty())
+        fail(error);
 }
 
 void AviWriter::fail(int error)

@@ -1,5 +1,7 @@
 #include "record/JpegWriter.h"
 
+#include "record/WriteAll.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -68,18 +70,11 @@ void writeNewFile(const std::string& path, const std::vector<unsigned char>& byt
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw fail(errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step <= 0) {
-            const int code = step < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(path.c_str());
-            throw fail(code);
-        }
-        written += static_cast<std::size_t>(step);
+    int error = 0;
+    if (writeAll(fd, bytes.data(), bytes.size(), &error) < bytes.size()) {
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw fail(error);
     }
     if (::close(fd) != 0) {
         const int code = errno;

@@ -29,6 +29,16 @@ struct FormFixture {
         form->FormCreate();
         form->runEvent([this] { form->FormShow(); });
     }
+    // The response to a measurement that is a clear change, with the
+    // response armed.
+    void respondToArmedChange()
+    {
+        form->state.ChangeScore = 99;
+        form->state.ChangeProduct = 99;
+        form->state.RecordArmed = 1;
+        form->Timer3.setEnabled(true);
+        clock.advance(form->Timer3.interval());
+    }
     // A press of the start/stop button.
     void pressStartStop()
     {

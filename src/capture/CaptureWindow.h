@@ -85,7 +85,6 @@ public:
     const Compression& compression() const { return compression_; }
     const std::string& captureFile() const { return captureFile_; }
     bool recording() const { return recorder_ != nullptr; }
-    RecorderStats recordingStats() const { return recorder_ ? recorder_->stats() : RecorderStats{}; }
 
 private:
     void updatePreviewTimer();

@@ -8,11 +8,10 @@
 namespace varnok {
 
 // Settings of the notification-area icon, as stored with the window.
+// The icon has no menu and no tooltip; a double click restores the window.
 struct TrayIconSettings {
-    bool Visible = true;           // shown from the window's creation on
-    bool HideOnMinimize = true;    // minimising leaves only the icon
-    bool RestoreOnDoubleClick = true;
-    bool PopupMenu = false;
+    bool Visible = true;         // shown from the window's creation on
+    bool HideOnMinimize = true;  // minimising leaves only the icon
 };
 
 // The monitor window's stored form: every control with its stored caption or

@@ -49,13 +49,17 @@ public:
     // The activity log's append rule.
     void log(std::string_view message) { Memo1.append(message); }
 
+    // Start-up and status bar (monitor/)
     void FormCreate();
     void FormShow();
     void Timer7Timer();
+
+    // Alert messages (alert/)
     void CheckBox1Click();
     void SendWarningMessage();
     void SendRecordingEndMessage();
 
+    // Warm-up, reference and measuring (detect/)
     void Timer4Timer();
     void Timer1Timer();
     void CheckBox2Click();
@@ -63,6 +67,7 @@ public:
     void TrackBar2Change();
     void TrackBar3Change();
 
+    // Response and recording (record/)
     void Timer3Timer();
     void CheckBox3Click();
     void Timer6Timer();
@@ -70,6 +75,7 @@ public:
     void CheckBox5Click();
     void Timer5Timer();
 
+    // Capture control (capture/)
     void BitBtn5Click();
     void TrackBar1Change();
     void BitBtn2Click();
@@ -105,6 +111,7 @@ private:
     bool snapshotFailureShown_ = false;
 
 public:
+    // Declared after the services and the runner they are built with.
     TTimer Timer1{services_.timers, 6000, false, event(&TForm1::Timer1Timer)};
     TTimer Timer2{services_.timers, 1000, false, event(&TForm1::Timer2Timer)};
     TTimer Timer3{services_.timers, 50, false, event(&TForm1::Timer3Timer)};

@@ -42,8 +42,6 @@ public:
     // FileWriteError; the file is closed either way.
     void close();
 
-    std::uint32_t frames() const { return totalFrames_; }
-
 private:
     struct Entry {
         std::uint64_t chunk;  // file offset of the chunk header

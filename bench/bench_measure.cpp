@@ -2,9 +2,9 @@
 // difference, the means and the measures, plus the 24-bit difference picture
 // the tick keeps. The passes are also timed one by one.
 #include "capture/DemoScene.h"
-#include "capture/FrameMemory.h"
 #include "detect/MeasuringStep.h"
 #include "detect/SmoothedGrey.h"
+#include "image/FrameMemory.h"
 
 #include <benchmark/benchmark.h>
 

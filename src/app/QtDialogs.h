@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/Dialogs.h"
+#include "controls/Dialogs.h"
 
 namespace varnok {
 

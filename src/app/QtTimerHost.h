@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/TimerHost.h"
+#include "controls/TimerHost.h"
 
 namespace varnok {
 

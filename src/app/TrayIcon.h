@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/TrayClickFilter.h"
+#include "controls/TrayClickFilter.h"
 
 #include <QElapsedTimer>
 #include <QSystemTrayIcon>

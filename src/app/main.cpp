@@ -5,7 +5,7 @@
 #include "app/QtTimerHost.h"
 #include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
-#include "capture/FrameMemory.h"
+#include "image/FrameMemory.h"
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/Compression.h"
 #include "capture/FrameSource.h"
+#include "record/Compression.h"
 
 #include <optional>
 #include <string>

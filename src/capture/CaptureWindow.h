@@ -1,13 +1,13 @@
 #pragma once
 
 #include "capture/CaptureDialogs.h"
-#include "capture/CaptureRecords.h"
-#include "capture/Compression.h"
 #include "capture/FrameSource.h"
-#include "monitor/Bounds.h"
+#include "controls/Bounds.h"
+#include "controls/Controls.h"
+#include "controls/TimerHost.h"
+#include "image/BitmapRecords.h"
 #include "record/CompressedRecorder.h"
-#include "monitor/Controls.h"
-#include "monitor/TimerHost.h"
+#include "record/Compression.h"
 
 #include <functional>
 #include <memory>

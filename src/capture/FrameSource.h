@@ -1,8 +1,9 @@
 #pragma once
 
-#include "capture/Frame24.h"
+#include "image/Frame24.h"
+#include "image/FrameSize.h"
+#include "record/FrameFeed.h"
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,38 +11,18 @@
 
 namespace varnok {
 
-// A delivered frame and its number; numbers rise by one per frame the camera
-// delivered, so a gap shows frames nobody took.
-struct NumberedFrame {
-    std::shared_ptr<const Frame24> frame;  // null before the first frame
-    std::uint64_t number = 0;
-};
-
-struct FrameSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const FrameSize&) const = default;
-};
-
-// One camera behind a driver index. All calls come from the UI thread; a
-// source may deliver its frames from a thread of its own.
-class FrameSource {
+// One camera behind a driver index. All calls but newest() come from the UI
+// thread; a source may deliver its frames from a thread of its own.
+class FrameSource : public FrameFeed {
 public:
-    virtual ~FrameSource() = default;
     // Starts the camera; true once it has delivered a first frame, false
     // (and closed again) when it cannot within a few seconds.
     virtual bool open() = 0;
     // Releases the device; safe to call when not open.
     virtual void close() = 0;
-    virtual FrameSize frameSize() const = 0;
     virtual std::vector<FrameSize> offeredSizes() = 0;
     // Reopens at another size; false leaves the previous size in use.
     virtual bool setFrameSize(FrameSize size) = 0;
-    // The newest frame delivered. Unlike the other calls this one may come
-    // from any thread (the recorder's), as long as the source is open.
-    virtual NumberedFrame newest() const = 0;
-    // Frames a second the camera delivers.
-    virtual double framesPerSecond() const = 0;
     // A frame newer than the one the previous grab returned, waiting for it a
     // while; nothing when none comes in time.
     virtual std::optional<Frame24> grabNext() = 0;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/Frame24.h"
 #include "capture/FrameSource.h"
+#include "image/Frame24.h"
 
 #include <chrono>
 #include <condition_variable>

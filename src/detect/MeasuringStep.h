@@ -1,9 +1,9 @@
 #pragma once
 
-#include "capture/Frame24.h"
 #include "detect/ChangeMeasures.h"
 #include "detect/ColumnGrid.h"
-#include "detect/GreyPicture.h"
+#include "image/Frame24.h"
+#include "image/GreyPicture.h"
 
 namespace varnok {
 

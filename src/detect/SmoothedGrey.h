@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/Frame24.h"
 #include "detect/ColumnGrid.h"
-#include "detect/GreyPicture.h"
+#include "image/Frame24.h"
+#include "image/GreyPicture.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/Controls.h"
+#include "controls/Controls.h"
 
 #include <string>
 #include <vector>

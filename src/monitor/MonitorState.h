@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/CaptureRecords.h"
 #include "capture/CaptureWindow.h"
 #include "detect/ColumnGrid.h"
+#include "image/BitmapRecords.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "monitor/TForm1.h"
 
-#include "monitor/TimeFormat.h"
 #include "monitor/WindowTexts.h"
 
 namespace varnok {
@@ -29,37 +28,6 @@ TForm1::TForm1(FormServices services)
 std::function<void()> TForm1::event(Handler handler)
 {
     return [this, handler] { runEvent([this, handler] { (this->*handler)(); }); };
-}
-
-void TForm1::FormCreate()
-{
-    state.Form1->DoubleBuffered = true;
-}
-
-void TForm1::FormShow()
-{
-    services_.dialogs.messageBox(kNoticeCaption, kNoticeText, BoxIcon::Question);
-    Label13.setCaption(std::string(kNoImage));
-    state.PreviewFps = TrackBar1.position();
-    state.DetectFps = TrackBar2.position();
-    if (state.Capturing == 1)
-        SendCapture(state.CaptureWnd.get(), &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
-    showPreviewRate();
-    showDetectRate();
-    applyThresholds();
-    Timer2.setInterval(1000 / state.DetectFps);
-}
-
-void TForm1::showPreviewRate()
-{
-    Label10.setCaption(rateText(state.PreviewFps));
-}
-
-void TForm1::Timer7Timer()
-{
-    StatusBar1.setPanelText(0, statusBarTime(services_.clock.localNow()));
-    StatusBar1.setPanelText(1, Label29.caption());
-    StatusBar1.setPanelText(2, "存檔路徑 " + Edit4.text());
 }
 
 }  // namespace varnok

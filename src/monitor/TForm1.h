@@ -3,13 +3,13 @@
 #include "alert/Messenger.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/FrameSource.h"
-#include "monitor/Dialogs.h"
+#include "controls/Dialogs.h"
+#include "controls/HandlerRunner.h"
+#include "controls/LocalTime.h"
+#include "controls/TTimer.h"
+#include "controls/TimerHost.h"
 #include "monitor/Form1Controls.h"
-#include "monitor/HandlerRunner.h"
-#include "monitor/LocalTime.h"
 #include "monitor/MonitorState.h"
-#include "monitor/TTimer.h"
-#include "monitor/TimerHost.h"
 #include "monitor/UserActivity.h"
 
 #include <functional>
@@ -33,7 +33,7 @@ struct FormServices {
 
 // The monitor window: its controls, timers and shared state, and the event
 // handlers, each named after its control and event. Handlers are defined in
-// the folder of the subsystem that owns them. Everything runs on the UI thread.
+// one file per subsystem beside this one. Everything runs on the UI thread.
 class TForm1 : public Form1Controls {
 public:
     explicit TForm1(FormServices services);
@@ -49,17 +49,17 @@ public:
     // The activity log's append rule.
     void log(std::string_view message) { Memo1.append(message); }
 
-    // Start-up and status bar (monitor/)
+    // Start-up and status bar (StartupHandlers)
     void FormCreate();
     void FormShow();
     void Timer7Timer();
 
-    // Alert messages (alert/)
+    // Alert messages (AlertHandlers)
     void CheckBox1Click();
     void SendWarningMessage();
     void SendRecordingEndMessage();
 
-    // Warm-up, reference and measuring (detect/)
+    // Warm-up, reference and measuring (WarmUpHandlers, MeasuringHandlers)
     void Timer4Timer();
     void Timer1Timer();
     void CheckBox2Click();
@@ -67,7 +67,8 @@ public:
     void TrackBar2Change();
     void TrackBar3Change();
 
-    // Response and recording (record/)
+    // Response and recording (ResponseHandlers, SnapshotHandlers, ClipHandlers,
+    // CompressedHandlers)
     void Timer3Timer();
     void CheckBox3Click();
     void Timer6Timer();
@@ -75,7 +76,7 @@ public:
     void CheckBox5Click();
     void Timer5Timer();
 
-    // Capture control (capture/)
+    // Capture control (CaptureHandlers)
     void BitBtn5Click();
     void TrackBar1Change();
     void BitBtn2Click();

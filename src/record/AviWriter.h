@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/CaptureRecords.h"
+#include "image/BitmapRecords.h"
 #include "record/FileWriteError.h"
 
 #include <cstdint>

@@ -106,7 +106,7 @@ struct CompressedRecorder::Encoder {
     }
 };
 
-CompressedRecorder::CompressedRecorder(const std::string& path, const FrameSource& camera,
+CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed& camera,
                                        const Compression& compression)
     : camera_(camera), encoder_(std::make_unique<Encoder>())
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "capture/Compression.h"
-#include "capture/FrameSource.h"
+#include "record/Compression.h"
+#include "record/FrameFeed.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -28,7 +28,7 @@ struct RecorderStats {
 class CompressedRecorder {
 public:
     // Creates the file and the encoder; throws FileWriteError when it cannot.
-    CompressedRecorder(const std::string& path, const FrameSource& camera, const Compression& compression);
+    CompressedRecorder(const std::string& path, const FrameFeed& camera, const Compression& compression);
     ~CompressedRecorder();
     CompressedRecorder(const CompressedRecorder&) = delete;
     CompressedRecorder& operator=(const CompressedRecorder&) = delete;
@@ -43,7 +43,7 @@ private:
 
     void run();
 
-    const FrameSource& camera_;
+    const FrameFeed& camera_;
     std::unique_ptr<Encoder> encoder_;
     std::thread thread_;
     std::mutex mutex_;

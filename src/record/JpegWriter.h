@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/Frame24.h"
+#include "image/Frame24.h"
 #include "record/FileWriteError.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "capture/CaptureRecords.h"
-#include "capture/Frame24.h"
-#include "monitor/Dialogs.h"
+#include "controls/Dialogs.h"
+#include "image/BitmapRecords.h"
+#include "image/Frame24.h"
 #include "record/AviRecords.h"
 #include "record/AviWriter.h"
 

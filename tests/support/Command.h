@@ -27,4 +27,10 @@ inline std::string probeVideo(const std::string& path, const std::string& keys)
                          " -of default=noprint_wrappers=1 '" + path + "'");
 }
 
+// What ffmpeg reports while decoding the whole file: empty when it plays.
+inline std::string decodeErrors(const std::string& path)
+{
+    return commandOutput("ffmpeg -v error -i '" + path + "' -f null - 2>&1");
+}
+
 }  // namespace varnok::test

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/CaptureDialogs.h"
-#include "monitor/Dialogs.h"
+#include "controls/Dialogs.h"
 
 #include <functional>
 #include <string>

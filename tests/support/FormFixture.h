@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/VirtualTimerHost.h"
 #include "monitor/TForm1.h"
-#include "monitor/VirtualTimerHost.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeOutside.h"
 #include "support/ScriptedSource.h"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "controls/Dialogs.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varnok {
+
+// The one door through which events from the event loop reach a handler. An
+// exception ends the handler where it arose and is shown in a box with the
+// stop icon and the application title; the program goes on. While that box is
+// open, further errors go to the fallback (the activity log), not to a second
+// box.
+class HandlerRunner {
+public:
+    HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback);
+
+    void run(const std::function<void()>& handler) noexcept;
+
+private:
+    void report(const std::string& message) noexcept;
+
+    Dialogs& dialogs_;
+    std::string title_;
+    std::function<void(std::string_view)> fallback_;
+    bool boxOpen_ = false;
+};
+
+}  // namespace varnok

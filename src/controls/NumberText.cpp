@@ -1,0 +1,43 @@
+#include "controls/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+namespace varnok {
+namespace {
+
+std::string_view trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return std::string_view(text).substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::int32_t wholeNumber(const std::string& text)
+{
+    std::string_view digits = trimmed(text);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    return value;
+}
+
+double decimalNumber(const std::string& text)
+{
+    const std::string_view number = trimmed(text);
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+    return value;
+}
+
+}  // namespace varnok

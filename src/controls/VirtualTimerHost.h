@@ -1,0 +1,43 @@
+#pragma once
+
+#include "controls/LocalTime.h"
+#include "controls/TimerHost.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace varnok {
+
+// A clock that moves only when told, for driving the monitor in virtual time.
+// advance() fires due timers one at a time in order of their due time (ties in
+// order of creation), as the event loop would; busy() moves time on without
+// firing anything, as a handler that holds the thread does. A timer whose
+// period passed several times meanwhile fires once, then keeps its phase if it
+// can, else counts a full period from the moment it fired (QTimer's rule).
+// advance() may be called from inside a callback, as a modal dialog's loop.
+class VirtualTimerHost : public TimerHost, public WallClock {
+public:
+    explicit VirtualTimerHost(LocalTime start = {2008, 3, 5, 9, 7, 3, 0});
+    ~VirtualTimerHost() override;
+
+    std::unique_ptr<Slot> createSlot(std::function<void()> onElapsed) override;
+    LocalTime localNow() const override;
+
+    std::int64_t nowMs() const { return now_; }
+    void advance(std::int64_t ms);
+    void busy(std::int64_t ms) { now_ += ms; }
+
+private:
+    struct Entry;
+    class VirtualSlot;
+
+    Entry* nextDue(std::int64_t until) const;
+
+    LocalTime start_;
+    std::int64_t now_ = 0;
+    std::vector<std::shared_ptr<Entry>> entries_;
+};
+
+}  // namespace varnok

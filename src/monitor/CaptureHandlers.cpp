@@ -1,0 +1,167 @@
+#include "capture/CaptureError.h"
+#include "monitor/LogMessages.h"
+#include "monitor/TForm1.h"
+#include "monitor/WindowTexts.h"
+
+namespace varnok {
+namespace {
+constexpr int kDriverCount = 10;
+constexpr Bounds kPanelArea{0, 0, 320, 240};
+}  // namespace
+
+void TForm1::BitBtn5Click()
+{
+    if (state.Capturing == 1)
+        stopCapture();
+    else
+        startCapture();
+    Label9.setCaption(" ");
+    Label29.setCaption(" ");
+    stopWorkTimers();
+    untickModes();
+}
+
+void TForm1::stopCapture()
+{
+    SendCapture(state.CaptureWnd.get(), &CaptureWindow::driverDisconnect);
+    BitBtn5.setCaption(std::string(kStartCaption));
+    state.Capturing = 0;
+    stopWorkTimers();
+    CheckBox2.setEnabled(false);
+    CheckBox5.setEnabled(false);
+    log(logtext::kCaptureStopped);
+    untickModes();
+}
+
+void TForm1::startCapture()
+{
+    // Only the newest capture window is used; the old one releases its camera
+    // before the new one looks for it.
+    state.CaptureWnd.reset();
+    state.CaptureWnd = std::make_unique<CaptureWindow>(
+        CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1},
+        Bounds{0, 0, state.WindowWidth, state.WindowHeight});
+    CaptureWindow* window = state.CaptureWnd.get();
+
+    bool connected = false;
+    for (int index = 0; index < kDriverCount && !connected; ++index)
+        connected = SendCapture(window, &CaptureWindow::driverConnect, index);
+    if (!connected) {
+        failStart();
+        return;
+    }
+    SendCapture(window, &CaptureWindow::setOverlay, true);
+    SendCapture(window, &CaptureWindow::setPreview, true);
+    state.PreviewFps = TrackBar1.position();
+    SendCapture(window, &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
+    showPreviewRate();
+    SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
+    Label13.setCaption(sizeText(state.VideoFormat.bmiHeader.biWidth, state.VideoFormat.bmiHeader.biHeight));
+    SetWindowPos(window, kPanelArea);
+    SendCapture(window, &CaptureWindow::setScale, true);
+    state.Capturing = 1;
+    BitBtn5.setCaption(std::string(kStopCaption));
+    log(logtext::kStarting);
+    Timer4.setEnabled(true);
+    log(logtext::kWarmingUp);
+    CheckBox2.setEnabled(true);
+    Timer2.setInterval(1000 / state.DetectFps);
+    Timer3.setInterval(1000 / state.DetectFps);
+    untickModes();
+}
+
+void TForm1::failStart()
+{
+    services_.dialogs.messageBox(kApplicationTitle, kConnectFailedBox, BoxIcon::None);
+    state.Capturing = 0;
+    BitBtn5.setCaption(std::string(kStartCaption));
+    CheckBox2.setEnabled(false);
+    stopWorkTimers();
+    log(logtext::kConnectFailed);
+    untickModes();
+}
+
+void TForm1::stopWorkTimers()
+{
+    Timer1.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer3.setEnabled(false);
+    Timer5.setEnabled(false);
+}
+
+void TForm1::untickModes()
+{
+    CheckBox2.setChecked(false);
+    CheckBox3.setChecked(false);
+    CheckBox4.setChecked(false);
+    CheckBox5.setChecked(false);
+}
+
+void TForm1::TrackBar1Change()
+{
+    state.PreviewFps = TrackBar1.position();
+    if (state.Capturing == 1)
+        SendCapture(state.CaptureWnd.get(), &CaptureWindow::setPreviewRate, 1000 / state.PreviewFps);
+    showPreviewRate();
+}
+
+void TForm1::BitBtn2Click()
+{
+    log(logtext::kSourceDialog);
+    stopWorkTimers();
+    CaptureWindow* window = state.CaptureWnd.get();
+    SendCapture(window, &CaptureWindow::dlgVideoSource);
+    SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
+    SendCapture(window, &CaptureWindow::setScale, true);
+    state.WindowHeight = state.VideoFormat.bmiHeader.biHeight;
+    state.WindowWidth = state.VideoFormat.bmiHeader.biWidth;
+    Label13.setCaption(sizeText(state.WindowWidth, state.WindowHeight));
+    Timer1.setEnabled(true);
+}
+
+void TForm1::BitBtn3Click()
+{
+    log(logtext::kFormatDialog);
+    stopWorkTimers();
+    CaptureWindow* window = state.CaptureWnd.get();
+    SendCapture(window, &CaptureWindow::dlgVideoFormat);
+    SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
+    SetWindowPos(window, kPanelArea);
+    state.WindowHeight = state.VideoFormat.bmiHeader.biHeight;
+    state.WindowWidth = state.VideoFormat.bmiHeader.biWidth;
+    Label13.setCaption(sizeText(state.WindowWidth, state.WindowHeight));
+    log(logtext::resolutionChanged(Label13.caption()));
+    Timer1.setEnabled(true);
+}
+
+void TForm1::BitBtn4Click()
+{
+    SendCapture(state.CaptureWnd.get(), &CaptureWindow::dlgVideoCompression);
+    if (CheckBox2.checked()) {
+        CheckBox5.setEnabled(true);
+        state.CompressorChosen = 1;
+    } else {
+        CheckBox5.setEnabled(false);
+    }
+}
+
+void TForm1::BitBtn1Click()
+{
+    const std::string title = std::string(kFolderBrowserTitle) + services_.defaultSaveFolder;
+    std::string folder = services_.dialogs.chooseFolder(title, services_.defaultSaveFolder);
+    Edit4.setText(folder);
+    state.SavePath = std::move(folder);
+}
+
+void TForm1::GrabFrame(TImage& holder, bool /*to24bit*/)
+{
+    CaptureWindow* window = state.CaptureWnd.get();
+    if (!IsWindow(window))
+        throw CaptureError("擷取影像失敗：攝影機尚未啟動");
+    std::optional<Frame24> frame = SendCapture(window, &CaptureWindow::grabFrame);
+    if (!frame)
+        throw CaptureError("擷取影像失敗：攝影機沒有送出新的影像");
+    holder.picture = std::move(*frame);
+}
+
+}  // namespace varnok

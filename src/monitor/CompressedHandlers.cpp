@@ -1,0 +1,82 @@
+#include "controls/NumberText.h"
+#include "controls/TimeFormat.h"
+#include "monitor/LogMessages.h"
+#include "monitor/TForm1.h"
+#include "record/EventFile.h"
+#include "record/FileWriteError.h"
+
+#include <climits>
+#include <stdexcept>
+
+namespace varnok {
+namespace {
+
+constexpr int kRecordingPreviewMs = 33;
+
+// The length of a compressed recording: Edit3 seconds plus two, in ms.
+int recordingInterval(const std::string& edit3)
+{
+    const std::int32_t seconds = wholeNumber(edit3);
+    if (seconds > (INT32_MAX - 2000) / 1000 || seconds < (INT32_MIN + 2000) / 1000)
+        throw std::out_of_range("最大紀錄時間 " + edit3 + " 秒太長");
+    return seconds * 1000 + 2000;
+}
+
+}  // namespace
+
+void TForm1::CheckBox5Click()
+{
+    if (CheckBox5.checked()) {
+        CheckBox3.setEnabled(false);
+        CheckBox4.setEnabled(false);
+        Edit3.setEnabled(false);
+        Edit7.setEnabled(false);
+        log(logtext::compressedModeOn(wholeNumber(Edit3.text())));
+        return;
+    }
+    CheckBox3.setEnabled(true);
+    CheckBox4.setEnabled(true);
+    Edit7.setEnabled(true);
+    Edit3.setEnabled(true);
+    log(logtext::kCompressedModeOff);
+}
+
+void TForm1::startCompressedRecording()
+{
+    Label9.setCaption(eventStamp(services_.clock.localNow()));
+    const std::string fileStamp = eventStamp(services_.clock.localNow());
+    log(logtext::eventStarted(Label9.caption()));
+    state.RecordArmed = 0;
+    Label9.setCaption(eventStamp(services_.clock.localNow()));
+    CaptureWindow* window = state.CaptureWnd.get();
+    SendCapture(window, &CaptureWindow::getSequenceSetup, state.CaptureParams);
+    state.CaptureParams.fYield = 1;
+    state.CaptureParams.fCaptureAudio = 0;
+    SendCapture(window, &CaptureWindow::setPreviewRate, kRecordingPreviewMs);
+    Timer5.setInterval(recordingInterval(Edit3.text()));
+    Timer5.setEnabled(true);
+    SendCapture(window, &CaptureWindow::setSequenceSetup, state.CaptureParams);
+    SendCapture(window, &CaptureWindow::setCaptureFile,
+                eventFilePath(state.SavePath, services_.defaultSaveFolder, fileStamp, ".avi"));
+    SendCapture(window, &CaptureWindow::sequence);
+    Timer3.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer1.setEnabled(false);
+}
+
+void TForm1::Timer5Timer()
+{
+    Timer1.setEnabled(false);
+    Timer3.setEnabled(false);
+    Timer2.setEnabled(false);
+    Timer5.setEnabled(false);
+    const std::optional<std::string> failure = SendCapture(state.CaptureWnd.get(), &CaptureWindow::stop);
+    state.ReferenceTaken = 0;
+    Timer4.setEnabled(true);
+    if (CheckBox1.checked())
+        SendRecordingEndMessage();
+    if (failure)
+        throw FileWriteError(*failure);  // reported once the warm-up is under way again
+}
+
+}  // namespace varnok

@@ -1,0 +1,72 @@
+#include "controls/NumberText.h"
+#include "controls/TimeFormat.h"
+#include "monitor/LogMessages.h"
+#include "monitor/TForm1.h"
+#include "monitor/WindowTexts.h"
+#include "record/EventFile.h"
+#include "record/JpegWriter.h"
+
+#include <climits>
+#include <cmath>
+
+namespace varnok {
+namespace {
+
+constexpr int kSnapshotQuality = 90;
+
+// The snapshot interval in Edit7: a decimal number of milliseconds,
+// truncated. Negative numbers stand for intervals of weeks, as they did when
+// taken as unsigned 32-bit values: the timer then never elapses in practice.
+int snapshotInterval(const std::string& text)
+{
+    const double whole = std::trunc(decimalNumber(text));
+    if (whole < 0 || whole > INT_MAX)
+        return INT_MAX;
+    return static_cast<int>(whole);
+}
+
+}  // namespace
+
+void TForm1::CheckBox3Click()
+{
+    if (CheckBox3.checked()) {
+        log(logtext::snapshotModeOn(Edit7.text()));
+        CheckBox5.setEnabled(false);
+        Edit7.setEnabled(false);
+    } else if (CheckBox4.checked()) {
+        CheckBox5.setEnabled(false);
+    } else {
+        CheckBox5.setEnabled(true);
+        Edit7.setEnabled(true);
+        log(logtext::kSnapshotModeOff);
+    }
+}
+
+void TForm1::startSnapshots()
+{
+    Timer6.setInterval(snapshotInterval(Edit7.text()));
+    Timer6.setEnabled(true);
+}
+
+void TForm1::Timer6Timer()
+{
+    const std::string stamp = eventStamp(services_.clock.localNow());
+    Label9.setCaption(stamp);
+    log(logtext::eventStarted(stamp));
+    state.RecordArmed = 0;
+    GrabFrame(Image4, false);
+    const std::string path = eventFilePath(state.SavePath, services_.defaultSaveFolder, stamp, ".jpg");
+    try {
+        writeNewFile(path, encodeJpeg(std::get<Frame24>(Image4.picture), kSnapshotQuality));
+        snapshotFailureShown_ = false;
+    } catch (const FileWriteError& error) {
+        // Shown once, logged every time: a box a second helps no one.
+        log(error.what());
+        if (!snapshotFailureShown_) {
+            snapshotFailureShown_ = true;
+            services_.dialogs.messageBox(kApplicationTitle, error.what(), BoxIcon::Stop);
+        }
+    }
+}
+
+}  // namespace varnok

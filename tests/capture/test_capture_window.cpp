@@ -1,0 +1,198 @@
+#include "capture/CaptureWindow.h"
+#include "controls/VirtualTimerHost.h"
+#include "support/FakeDialogs.h"
+#include "support/ScriptedSource.h"
+
+#include <gtest/gtest.h>
+
+namespace varnok::test {
+namespace {
+
+struct WindowFixture {
+    VirtualTimerHost clock;
+    FakeDialogs dialogs;
+    ScriptedCatalog cameras;
+    TPanel panel{"Panel1", {0, 0, 320, 240}, "Panel1"};
+    CaptureWindow window{{cameras, dialogs, clock, panel}, {0, 0, 320, 240}};
+
+    // Counts what the window paints into the panel.
+    struct Paints : ControlObserver {
+        void controlChanged() override { ++count; }
+        int count = 0;
+    } paints;
+    WindowFixture() { panel.setObserver(&paints); }
+    ~WindowFixture() { panel.setObserver(nullptr); }
+};
+
+TEST(CaptureWindow, MessagesToNoWindowAreSkipped)
+{
+    CaptureWindow* none = nullptr;
+    EXPECT_FALSE(SendCapture(none, &CaptureWindow::driverConnect, 0));
+    BitmapInfo format{};
+    format.bmiHeader.biWidth = 7;
+    SendCapture(none, &CaptureWindow::getVideoFormat, format);
+    EXPECT_EQ(format.bmiHeader.biWidth, 7);
+    EXPECT_FALSE(SendCapture(none, &CaptureWindow::grabFrame).has_value());
+    SetWindowPos(none, {0, 0, 320, 240});
+}
+
+TEST(CaptureWindow, ConnectsOnlyWhereACameraAnswersAndReportsItsFormat)
+{
+    WindowFixture fx;
+    fx.cameras.answerAt(3, {640, 480});
+
+    EXPECT_FALSE(SendCapture(&fx.window, &CaptureWindow::driverConnect, 2));
+    BitmapInfo format{};
+    fx.window.getVideoFormat(format);
+    EXPECT_EQ(format.bmiHeader.biWidth, 0) << "no camera: the record is left alone";
+
+    EXPECT_TRUE(SendCapture(&fx.window, &CaptureWindow::driverConnect, 3));
+    EXPECT_EQ(fx.window.driverIndex(), 3);
+    fx.window.getVideoFormat(format);
+    EXPECT_EQ(format.bmiHeader.biWidth, 640);
+    EXPECT_EQ(format.bmiHeader.biHeight, 480);
+    EXPECT_EQ(format.bmiHeader.biBitCount, 24);
+}
+
+TEST(CaptureWindow, DisconnectReleasesTheCamera)
+{
+    WindowFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.window.driverDisconnect();
+    EXPECT_FALSE(fx.window.connected());
+    EXPECT_FALSE(feed->isOpen);
+    EXPECT_FALSE(fx.window.grabFrame().has_value());
+}
+
+TEST(CaptureWindow, PreviewPaintsEachNewFrameOncePerInterval)
+{
+    WindowFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.window.setPreview(true);
+    fx.window.setPreviewRate(100);
+    fx.window.setScale(true);
+
+    fx.clock.advance(100);
+    EXPECT_EQ(fx.paints.count, 1);
+    EXPECT_EQ(fx.panel.picture().frame, feed->newest);
+    EXPECT_TRUE(fx.panel.picture().scaled);
+
+    fx.clock.advance(300);
+    EXPECT_EQ(fx.paints.count, 1) << "an unchanged frame is not painted again";
+
+    for (int i = 0; i < 5; ++i)
+        feed->deliverNext();  // faster than the preview rate
+    fx.clock.advance(99);
+    EXPECT_EQ(fx.paints.count, 1) << "nothing before the interval is up";
+    fx.clock.advance(1);
+    EXPECT_EQ(fx.paints.count, 2);
+    EXPECT_EQ(fx.panel.picture().frame, feed->newest) << "the newest frame, once";
+}
+
+TEST(CaptureWindow, StoppedPreviewAndDisconnectLeaveTheLastPicture)
+{
+    WindowFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.window.setPreview(true);
+    fx.window.setPreviewRate(50);
+    fx.clock.advance(50);
+    const auto shown = fx.panel.picture().frame;
+    fx.window.driverDisconnect();
+    feed->deliverNext();
+    fx.clock.advance(500);
+    EXPECT_EQ(fx.panel.picture().frame, shown);
+}
+
+TEST(CaptureWindow, LostSignalIsShownInThePanel)
+{
+    WindowFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.window.setPreview(true);
+    fx.window.setPreviewRate(50);
+    feed->lost = true;
+    fx.clock.advance(50);
+    EXPECT_EQ(fx.panel.notice(), "攝影機訊號中斷...");
+    EXPECT_FALSE(fx.window.grabFrame().has_value());
+
+    feed->lost = false;
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    EXPECT_EQ(fx.panel.notice(), "") << "a new connect clears the notice";
+}
+
+TEST(CaptureWindow, GrabGivesEachFrameOnce)
+{
+    WindowFixture fx;
+    auto feed = fx.cameras.answerAt(0, {4, 2});
+    EXPECT_FALSE(fx.window.grabFrame().has_value()) << "not connected";
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    EXPECT_EQ(fx.window.grabFrame(), ScriptedFeed::greyFrame({4, 2}, 1));
+    EXPECT_FALSE(fx.window.grabFrame().has_value()) << "no newer frame";
+    feed->deliverNext();
+    EXPECT_EQ(fx.window.grabFrame(), ScriptedFeed::greyFrame({4, 2}, 2));
+}
+
+TEST(CaptureWindow, SourceDialogListsCamerasAndSwitchesToTheChosenOne)
+{
+    WindowFixture fx;
+    auto first = fx.cameras.answerAt(0);
+    auto second = fx.cameras.answerAt(4, {640, 480});
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.dialogs.sourceAnswer = 4;
+    fx.window.dlgVideoSource();
+
+    ASSERT_EQ(fx.dialogs.offeredSources.size(), 2u);
+    EXPECT_EQ(fx.dialogs.offeredSources[1].driverIndex, 4);
+    EXPECT_EQ(fx.dialogs.offeredSources[1].name, "Scripted camera 4");
+    EXPECT_EQ(fx.window.driverIndex(), 4);
+    EXPECT_FALSE(first->isOpen);
+    EXPECT_TRUE(second->isOpen);
+}
+
+TEST(CaptureWindow, FormatDialogChangesTheSizeBeforeItReturns)
+{
+    WindowFixture fx;
+    fx.cameras.answerAt(0, {320, 240});
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.dialogs.sizeAnswer = FrameSize{640, 480};
+    fx.window.dlgVideoFormat();
+    BitmapInfo format{};
+    fx.window.getVideoFormat(format);
+    EXPECT_EQ(format.bmiHeader.biWidth, 640);
+    EXPECT_EQ(fx.window.grabFrame()->width(), 640);
+}
+
+TEST(CaptureWindow, CompressionChoiceStaysWithTheWindow)
+{
+    WindowFixture fx;
+    fx.dialogs.compressionAnswer = Compression{VideoCodec::H264, 40};
+    fx.window.dlgVideoCompression();
+    fx.dialogs.compressionAnswer.reset();  // cancelled the second time
+    fx.window.dlgVideoCompression();
+    EXPECT_EQ(fx.window.compression(), (Compression{VideoCodec::H264, 40}));
+    EXPECT_EQ(fx.dialogs.compressionDialogs, 2);
+}
+
+TEST(CaptureWindow, KeepsSequenceSetupAndFile)
+{
+    WindowFixture fx;
+    fx.cameras.answerAt(0)->framesPerSecond = 25;
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    CaptureParms reported{};
+    fx.window.getSequenceSetup(reported);
+    EXPECT_EQ(reported.dwRequestMicroSecPerFrame, 40000u) << "the camera's frame period";
+    CaptureParms parms{};
+    parms.fYield = 1;
+    fx.window.setSequenceSetup(parms);
+    fx.window.setCaptureFile("/tmp/a.avi");
+    CaptureParms back{};
+    fx.window.getSequenceSetup(back);
+    EXPECT_EQ(back.fYield, 1);
+    EXPECT_EQ(fx.window.captureFile(), "/tmp/a.avi");
+}
+
+}  // namespace
+}  // namespace varnok::test

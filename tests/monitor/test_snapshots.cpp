@@ -1,0 +1,112 @@
+// Snapshot series in virtual time, written as real JPEG files.
+#include "record/EventFile.h"
+#include "support/MonitoringFixture.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace varnok::test {
+namespace {
+
+std::vector<std::string> filesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A monitoring run with snapshot mode on, saving into a folder of its own;
+// the reference is taken at level 100 and the scene is quiet until told.
+struct SnapshotRun : Monitoring {
+    TempFolder folder;
+    SnapshotRun()
+    {
+        dialogs.folderAnswer = folder.path().string();
+        form->runEvent([&] { form->BitBtn1.click(); });
+        tickMonitoring(true);
+        form->runEvent([&] { form->CheckBox3.setChecked(true); });
+        whenLogged(kSampled, 7000);
+        clock.advance(700);  // quiet measurements arm the response
+    }
+};
+
+TEST(Snapshots, OneFileAPeriodWhileTheChangeLasts)
+{
+    SnapshotRun run;
+    run.level = 40;
+    const std::int64_t changed = run.clock.nowMs();
+    const std::int64_t firstShot = run.whenLogged(") ", 2000);
+    EXPECT_GT(firstShot - changed, 1000) << "the first snapshot comes one interval after the response";
+    run.clock.advance(2500);
+    EXPECT_EQ(filesIn(run.folder.path()).size(), 3u);
+    EXPECT_EQ(run.form->state.RecordArmed, 0);
+    EXPECT_TRUE(run.form->Memo1.text().ends_with(run.form->Label9.caption() + " \r\n\n"));
+
+    run.level = 100;
+    run.clock.advance(700);
+    EXPECT_FALSE(run.form->Timer6.enabled()) << "the first quiet measurement stops the series";
+    const auto taken = filesIn(run.folder.path()).size();
+    run.clock.advance(5000);
+    EXPECT_EQ(filesIn(run.folder.path()).size(), taken);
+    for (const std::string& name : filesIn(run.folder.path()))
+        EXPECT_TRUE(name.starts_with("2008-03-05(09-07-") && name.ends_with(".jpg")) << name;
+}
+
+TEST(Snapshots, FurtherChangesBeforeTheFirstSnapshotKeepThePeriod)
+{
+    SnapshotRun run;
+    run.level = 40;
+    // Measurements every 333 ms, each a change: the response enters the
+    // snapshot start three times before the first snapshot.
+    std::int64_t started = -1;
+    for (int step = 0; step < 200 && started < 0; ++step) {
+        run.clock.advance(10);
+        if (run.form->Timer6.enabled())
+            started = run.clock.nowMs();
+    }
+    ASSERT_GE(started, 0);
+    const std::int64_t shot = run.whenLogged(") ", 2000);
+    EXPECT_EQ(shot - started, 1000);
+}
+
+TEST(Snapshots, TwoInOneSecondGiveTwoFiles)
+{
+    SnapshotRun run;
+    run.form->Edit7.setText("400");
+    run.level = 40;
+    run.clock.advance(3000);
+    const auto names = filesIn(run.folder.path());
+    ASSERT_GE(names.size(), 4u);
+    const std::string base = names[0].substr(0, 20);  // the stamp
+    EXPECT_NE(std::find(names.begin(), names.end(), base + "-1.jpg"), names.end());
+}
+
+TEST(Snapshots, NoFolderChosenMeansTheDefaultFolder)
+{
+    TempFolder home;
+    EXPECT_EQ(eventFilePath("", home.path().string() + "/", "2008-03-05(09-07-03)", ".jpg"),
+              home.path().string() + "/2008-03-05(09-07-03).jpg");
+    EXPECT_EQ(eventFilePath("/srv/cam", "/home/x/", "S", ".avi"), "/srv/cam/S.avi");
+    std::ofstream(home.path() / "S.jpg") << "taken";
+    std::ofstream(home.path() / "S-1.jpg") << "taken";
+    EXPECT_EQ(eventFilePath(home.path().string(), "/", "S", ".jpg"), (home.path() / "S-2.jpg").string());
+}
+
+TEST(Snapshots, AFolderThatCannotBeWrittenIsShownOnceAndLoggedEachTime)
+{
+    SnapshotRun run;
+    const std::string missing = (run.folder.path() / "gone").string();
+    run.form->state.SavePath = missing;
+    run.level = 40;
+    run.clock.advance(4000);
+    EXPECT_TRUE(run.form->Timer6.enabled()) << "the series goes on and tries again";
+    ASSERT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and one box";
+    EXPECT_NE(run.dialogs.boxes[1].text.find(missing), std::string::npos);
+    EXPECT_GE(countOf(run.form->Memo1.text(), "無法寫入檔案 " + missing), 2u);
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+}  // namespace
+}  // namespace varnok::test

@@ -1,0 +1,56 @@
+// The compressed recorder on a scripted camera, in real time on its own
+// thread; files checked with ffprobe and ffmpeg.
+#include "record/CompressedRecorder.h"
+#include "record/FileWriteError.h"
+#include "support/Command.h"
+#include "support/ScriptedSource.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace varnok::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
+{
+    struct Case {
+        VideoCodec codec;
+        const char* name;
+    };
+    for (const Case& c : {Case{VideoCodec::Mpeg4Part2, "mpeg4"}, Case{VideoCodec::H264, "h264"},
+                          Case{VideoCodec::MotionJpeg, "mjpeg"}}) {
+        TempFolder folder;
+        const fs::path file = folder.path() / "recording.avi";
+        auto feed = std::make_shared<ScriptedFeed>();
+        feed->size = {66, 50};
+        ScriptedSource camera(feed);
+        ASSERT_TRUE(camera.open());
+        CompressedRecorder recorder(file.string(), camera, Compression{c.codec, 60});
+        for (int n = 0; n < 6; ++n) {
+            std::this_thread::sleep_for(50ms);
+            feed->deliverNext();
+        }
+        EXPECT_EQ(recorder.stop(), std::nullopt) << c.name;
+        EXPECT_EQ(probeVideo(file.string(), "codec_name,width,height"),
+                  std::string("codec_name=") + c.name + "\nwidth=66\nheight=50\n");
+        EXPECT_EQ(decodeErrors(file), "") << c.name;
+        const RecorderStats stats = recorder.stats();
+        EXPECT_GT(stats.encoded, 5) << c.name;
+        EXPECT_GT(stats.repeated, 0) << "the camera was slower than 30 frames a second";
+    }
+}
+
+TEST(CompressedRecorder, AFileThatCannotBeCreatedIsAnError)
+{
+    auto feed = std::make_shared<ScriptedFeed>();
+    ScriptedSource camera(feed);
+    ASSERT_TRUE(camera.open());
+    EXPECT_THROW(CompressedRecorder("/nonexistent/folder/r.avi", camera, Compression{}), FileWriteError);
+}
+
+}  // namespace
+}  // namespace varnok::test

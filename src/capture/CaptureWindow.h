@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureDialogs.h"
+#include "capture/CaptureParms.h"
 #include "capture/FrameSource.h"
 #include "controls/Bounds.h"
 #include "controls/Controls.h"

@@ -4,8 +4,9 @@
 
 namespace varnok {
 
-// The two records exchanged with the capture window, laid out as the capture
-// driver interface defines them so that their sizes (44 and 96 bytes) hold.
+// The bitmap records of frames handed over by the capture window and stored
+// in clips, laid out as the bitmap format defines them so that their sizes
+// (40 and 44 bytes) hold.
 
 struct BitmapInfoHeader {
     std::uint32_t biSize = 0;
@@ -33,35 +34,7 @@ struct BitmapInfo {
     RgbQuad bmiColors[1];
 };
 
-struct CaptureParms {
-    std::uint32_t dwRequestMicroSecPerFrame = 0;
-    std::int32_t fMakeUserHitOKToCapture = 0;
-    std::uint32_t wPercentDropForError = 0;
-    std::int32_t fYield = 0;
-    std::uint32_t dwIndexSize = 0;
-    std::uint32_t wChunkGranularity = 0;
-    std::int32_t fUsingDOSMemory = 0;
-    std::uint32_t wNumVideoRequested = 0;
-    std::int32_t fCaptureAudio = 0;
-    std::uint32_t wNumAudioRequested = 0;
-    std::uint32_t vKeyAbort = 0;
-    std::int32_t fAbortLeftMouse = 0;
-    std::int32_t fAbortRightMouse = 0;
-    std::int32_t fLimitEnabled = 0;
-    std::uint32_t wTimeLimit = 0;
-    std::int32_t fMCIControl = 0;
-    std::int32_t fStepMCIDevice = 0;
-    std::uint32_t dwMCIStartTime = 0;
-    std::uint32_t dwMCIStopTime = 0;
-    std::int32_t fStepCaptureAt2x = 0;
-    std::uint32_t wStepCaptureAverageFrames = 0;
-    std::uint32_t dwAudioBufferSize = 0;
-    std::int32_t fDisableWriteCache = 0;
-    std::uint32_t AVStreamMaster = 0;
-};
-
 static_assert(sizeof(BitmapInfoHeader) == 40);
 static_assert(sizeof(BitmapInfo) == 44);
-static_assert(sizeof(CaptureParms) == 96);
 
 }  // namespace varnok

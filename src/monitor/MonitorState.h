@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CaptureParms.h"
 #include "capture/CaptureWindow.h"
 #include "detect/ColumnGrid.h"
 #include "image/BitmapRecords.h"

@@ -64,7 +64,7 @@ public:
     {
         return std::make_unique<GatedReader>(gate_, size_);
     }
-    std::vector<FrameSize> offeredSizes() override { return {size_}; }
+    std::vector<OfferedSize> offeredSizes() override { return {{size_, 0}}; }
 
 private:
     Gate& gate_;

@@ -29,7 +29,7 @@ std::unique_ptr<FfmpegInput> openFile(const std::string& path)
 {
     if (!std::filesystem::exists(path))
         throw BadInput("no such file: " + path);
-    auto input = FfmpegInput::open(path, FfmpegInput::Kind::File, std::nullopt, kNeverStop);
+    auto input = FfmpegInput::open(path, FfmpegInput::Kind::File, {}, kNeverStop);
     if (!input)
         throw BadInput("not a picture or video: " + path);
     return input;

@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <cmath>
+
 namespace varnok {
 namespace {
 
@@ -64,19 +66,23 @@ std::optional<int> QtCaptureDialogs::chooseSource(const std::vector<SourceEntry>
     return list->currentData().toInt();
 }
 
-std::optional<FrameSize> QtCaptureDialogs::chooseFrameSize(const std::vector<FrameSize>& offered, FrameSize current)
+std::optional<FrameSize> QtCaptureDialogs::chooseFrameSize(const std::vector<OfferedSize>& offered, FrameSize current)
 {
     ChoiceDialog dialog("視訊格式");
     auto* list = new QComboBox(&dialog);
     for (std::size_t i = 0; i < offered.size(); ++i) {
-        list->addItem(toQString(sizeText(offered[i].width, offered[i].height)), static_cast<int>(i));
-        if (offered[i] == current)
+        const auto& [size, fps] = offered[i];
+        std::string item = sizeText(size.width, size.height);
+        if (fps > 0)
+            item += "  " + rateText(static_cast<int>(std::lround(fps)));
+        list->addItem(toQString(item), static_cast<int>(i));
+        if (size == current)
             list->setCurrentIndex(list->count() - 1);
     }
     dialog.addField("影像大小", list);
     if (!dialog.run() || list->currentIndex() < 0)
         return std::nullopt;
-    return offered[static_cast<std::size_t>(list->currentData().toInt())];
+    return offered[static_cast<std::size_t>(list->currentData().toInt())].size;
 }
 
 std::optional<Compression> QtCaptureDialogs::chooseCompression(const Compression& current)

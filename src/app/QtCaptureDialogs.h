@@ -9,7 +9,7 @@ namespace varnok {
 class QtCaptureDialogs : public CaptureDialogs {
 public:
     std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex) override;
-    std::optional<FrameSize> chooseFrameSize(const std::vector<FrameSize>& offered, FrameSize current) override;
+    std::optional<FrameSize> chooseFrameSize(const std::vector<OfferedSize>& offered, FrameSize current) override;
     std::optional<Compression> chooseCompression(const Compression& current) override;
 };
 

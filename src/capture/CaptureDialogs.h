@@ -20,7 +20,7 @@ class CaptureDialogs {
 public:
     virtual ~CaptureDialogs() = default;
     virtual std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex) = 0;
-    virtual std::optional<FrameSize> chooseFrameSize(const std::vector<FrameSize>& offered, FrameSize current) = 0;
+    virtual std::optional<FrameSize> chooseFrameSize(const std::vector<OfferedSize>& offered, FrameSize current) = 0;
     virtual std::optional<Compression> chooseCompression(const Compression& current) = 0;
 };
 

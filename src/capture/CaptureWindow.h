@@ -79,6 +79,8 @@ public:
     void setWindowPos(Bounds bounds);
 
     bool connected() const { return source_ != nullptr; }
+    // How the connected camera delivers ("MJPEG 1280x720 30"), if it says.
+    std::string streamFormat() const { return source_ ? source_->streamFormat() : std::string(); }
     int driverIndex() const { return driverIndex_; }
     int previewRateMs() const { return previewRateMs_; }
     bool scale() const { return scale_; }

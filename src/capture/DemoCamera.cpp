@@ -34,9 +34,9 @@ std::unique_ptr<FrameReader> DemoCamera::open(std::optional<FrameSize> requested
     return std::make_unique<DemoReader>(size, seed_);
 }
 
-std::vector<FrameSize> DemoCamera::offeredSizes()
+std::vector<OfferedSize> DemoCamera::offeredSizes()
 {
-    return {{320, 240}, {640, 480}};
+    return {{{320, 240}, 30}, {{640, 480}, 30}};
 }
 
 }  // namespace varnok

@@ -12,7 +12,7 @@ class DemoCamera : public StreamOpener {
 public:
     explicit DemoCamera(std::uint32_t seed = 1) : seed_(seed) {}
     std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) override;
-    std::vector<FrameSize> offeredSizes() override;
+    std::vector<OfferedSize> offeredSizes() override;
 
 private:
     std::uint32_t seed_;

@@ -16,9 +16,10 @@ public:
     FfmpegCamera(std::string path, Kind kind) : path_(std::move(path)), kind_(kind) {}
 
     // A device opens at the requested size, or else at the size it offers
-    // nearest to 640 x 480; a file always at its own size.
+    // nearest to 640 x 480, in the format that gives that size at the best
+    // rate; a file always at its own size.
     std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) override;
-    std::vector<FrameSize> offeredSizes() override;
+    std::vector<OfferedSize> offeredSizes() override;
 
 private:
     std::string path_;
@@ -27,6 +28,6 @@ private:
 
 // The offered size nearest to 640 x 480 (by area, then width); nothing when
 // none is offered.
-std::optional<FrameSize> nearestToVga(const std::vector<FrameSize>& offered);
+std::optional<FrameSize> nearestToVga(const std::vector<OfferedSize>& offered);
 
 }  // namespace varnok

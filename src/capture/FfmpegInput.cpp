@@ -64,7 +64,7 @@ struct FfmpegInput::Impl {
     Frame24 convert();
 };
 
-std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, std::optional<FrameSize> size,
+std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, const DeviceRequest& request,
                                                const std::atomic<bool>& stop)
 {
     registerDevicesOnce();
@@ -77,9 +77,13 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     if (kind == Kind::Device) {
         inputFormat = av_find_input_format("video4linux2");
         raw->flags |= AVFMT_FLAG_NONBLOCK;  // reads return at once, so stop is seen
-        if (size)
+        if (const auto& size = request.size)
             av_dict_set(&options, "video_size",
                         (std::to_string(size->width) + "x" + std::to_string(size->height)).c_str(), 0);
+        if (!request.pixelFormat.empty())
+            av_dict_set(&options, "input_format", request.pixelFormat.c_str(), 0);
+        if (!request.frameRate.empty())
+            av_dict_set(&options, "framerate", request.frameRate.c_str(), 0);
     }
     const int opened = avformat_open_input(&raw, path.c_str(), inputFormat, &options);
     av_dict_free(&options);
@@ -114,6 +118,11 @@ FfmpegInput::~FfmpegInput() = default;
 FrameSize FfmpegInput::frameSize() const
 {
     return {impl_->decoder->width, impl_->decoder->height};
+}
+
+std::string FfmpegInput::codecName() const
+{
+    return avcodec_get_name(impl_->decoder->codec_id);
 }
 
 double FfmpegInput::frameSeconds() const

@@ -18,15 +18,23 @@ class FfmpegInput {
 public:
     enum class Kind { Device, File };
 
+    // How a device is asked to deliver; what is left empty, it chooses.
+    struct DeviceRequest {
+        std::optional<FrameSize> size;
+        std::string pixelFormat;  // FFmpeg's name: "yuyv422", "mjpeg"
+        std::string frameRate;    // "30", "30000/1001"
+    };
+
     // Nothing when the path cannot be opened or holds no decodable video.
-    // A device opens at `size` when given (else at its own default).
-    static std::unique_ptr<FfmpegInput> open(const std::string& path, Kind kind, std::optional<FrameSize> size,
+    static std::unique_ptr<FfmpegInput> open(const std::string& path, Kind kind, const DeviceRequest& request,
                                              const std::atomic<bool>& stop);
     ~FfmpegInput();
     FfmpegInput(const FfmpegInput&) = delete;
     FfmpegInput& operator=(const FfmpegInput&) = delete;
 
     FrameSize frameSize() const;
+    // FFmpeg's name of the stream's codec ("mjpeg", "rawvideo", "h264").
+    std::string codecName() const;
     // Seconds from one frame to the next, as the stream declares its rate.
     double frameSeconds() const;
 

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -14,6 +16,8 @@ public:
     virtual ~FrameReader() = default;
     virtual FrameSize frameSize() const = 0;
     virtual double framesPerSecond() const = 0;
+    // How the stream delivers ("MJPEG 1280x720 30"); empty when unknown.
+    virtual std::string format() const { return {}; }
     // Blocks until the next frame is due and returns it; nothing at the end of
     // the stream, on an error, or soon after `stop` is set.
     virtual std::optional<Frame24> read(const std::atomic<bool>& stop) = 0;
@@ -27,7 +31,7 @@ public:
     virtual ~StreamOpener() = default;
     virtual std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) = 0;
     // The frame sizes the camera offers, for the format dialog.
-    virtual std::vector<FrameSize> offeredSizes() = 0;
+    virtual std::vector<OfferedSize> offeredSizes() = 0;
 };
 
 }  // namespace varnok

@@ -11,6 +11,14 @@
 
 namespace varnok {
 
+// A frame size a camera offers, with the rate it can deliver it at (0 when
+// it does not say).
+struct OfferedSize {
+    FrameSize size;
+    double framesPerSecond = 0;
+    bool operator==(const OfferedSize&) const = default;
+};
+
 // One camera behind a driver index. All calls but newest() come from the UI
 // thread; a source may deliver its frames from a thread of its own.
 class FrameSource : public FrameFeed {
@@ -20,7 +28,7 @@ public:
     virtual bool open() = 0;
     // Releases the device; safe to call when not open.
     virtual void close() = 0;
-    virtual std::vector<FrameSize> offeredSizes() = 0;
+    virtual std::vector<OfferedSize> offeredSizes() = 0;
     // Reopens at another size; false leaves the previous size in use.
     virtual bool setFrameSize(FrameSize size) = 0;
     // A frame newer than the one the previous grab returned, waiting for it a
@@ -28,6 +36,9 @@ public:
     virtual std::optional<Frame24> grabNext() = 0;
     // True when an open camera stopped delivering (unplugged, read error).
     virtual bool lost() const = 0;
+    // How the open camera delivers, for the log ("MJPEG 1280x720 30"); empty
+    // when it has nothing to say.
+    virtual std::string streamFormat() const = 0;
 };
 
 // The sources behind the driver indexes 0 to 9.

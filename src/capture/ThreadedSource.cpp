@@ -68,6 +68,12 @@ double ThreadedSource::framesPerSecond() const
     return framesPerSecond_;
 }
 
+std::string ThreadedSource::streamFormat() const
+{
+    std::lock_guard lock(sizeMutex_);
+    return format_;
+}
+
 bool ThreadedSource::lost() const
 {
     return reader_.joinable() && frames_.ended();
@@ -80,6 +86,7 @@ void ThreadedSource::readLoop()
             std::lock_guard lock(sizeMutex_);
             size_ = reader->frameSize();
             framesPerSecond_ = reader->framesPerSecond();
+            format_ = reader->format();
         }
         while (!stop_) {
             std::optional<Frame24> frame = reader->read(stop_);

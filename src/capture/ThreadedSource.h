@@ -29,12 +29,13 @@ public:
     bool open() override;
     void close() override;
     FrameSize frameSize() const override;
-    std::vector<FrameSize> offeredSizes() override { return opener_->offeredSizes(); }
+    std::vector<OfferedSize> offeredSizes() override { return opener_->offeredSizes(); }
     bool setFrameSize(FrameSize size) override;
     NumberedFrame newest() const override { return frames_.newest(); }
     double framesPerSecond() const override;
     std::optional<Frame24> grabNext() override;
     bool lost() const override;
+    std::string streamFormat() const override;
 
 private:
     void readLoop();
@@ -51,6 +52,7 @@ private:
     mutable std::mutex sizeMutex_;
     FrameSize size_;
     double framesPerSecond_ = 0;
+    std::string format_;
 };
 
 }  // namespace varnok

@@ -62,6 +62,8 @@ void TForm1::startCapture()
     state.Capturing = 1;
     BitBtn5.setCaption(std::string(kStopCaption));
     log(logtext::kStarting);
+    if (const std::string format = window->streamFormat(); !format.empty())
+        log(logtext::cameraFormat(format));
     Timer4.setEnabled(true);
     log(logtext::kWarmingUp);
     CheckBox2.setEnabled(true);

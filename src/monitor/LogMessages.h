@@ -16,6 +16,11 @@ inline constexpr std::string_view kCaptureStopped = "關閉";
 inline constexpr std::string_view kConnectFailed = "攝影機連接失敗...";
 inline constexpr std::string_view kStarting = "啟動中...";
 inline constexpr std::string_view kWarmingUp = "CCD熱機中...";
+// How the connected camera delivers: "攝影機格式 MJPEG 1280x720 30 F/sec".
+inline std::string cameraFormat(std::string_view format)
+{
+    return std::string("攝影機格式 ").append(format).append(" F/sec");
+}
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";
 inline constexpr std::string_view kMonitoringOn = "監控模式...";
 inline constexpr std::string_view kMonitoringOff = "取消監控模式...";

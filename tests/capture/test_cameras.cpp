@@ -103,7 +103,7 @@ TEST(DemoCamera, ConnectsAndChangesOverTime)
     const auto second = camera->grabNext();
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second) << "sensor noise moves";
-    EXPECT_EQ(camera->offeredSizes(), (std::vector<FrameSize>{{320, 240}, {640, 480}}));
+    EXPECT_EQ(camera->offeredSizes(), (std::vector<OfferedSize>{{{320, 240}, 30}, {{640, 480}, 30}}));
     ASSERT_TRUE(camera->setFrameSize({320, 240}));
     EXPECT_EQ(camera->grabNext()->width(), 320);
 }

@@ -21,7 +21,7 @@ public:
             return nullptr;
         return std::make_unique<Reader>(frames_, requested.value_or(FrameSize{8, 2}));
     }
-    std::vector<FrameSize> offeredSizes() override { return {{8, 2}, {16, 4}}; }
+    std::vector<OfferedSize> offeredSizes() override { return {{{8, 2}, 0}, {{16, 4}, 0}}; }
 
 private:
     class Reader : public FrameReader {

@@ -37,7 +37,7 @@ public:
         operatorTime();
         return sourceAnswer;
     }
-    std::optional<FrameSize> chooseFrameSize(const std::vector<FrameSize>& offered, FrameSize) override
+    std::optional<FrameSize> chooseFrameSize(const std::vector<OfferedSize>& offered, FrameSize) override
     {
         offeredSizes = offered;
         operatorTime();
@@ -56,7 +56,7 @@ public:
     std::string folderAnswer;
     std::vector<SourceEntry> offeredSources;
     std::optional<int> sourceAnswer;
-    std::vector<FrameSize> offeredSizes;
+    std::vector<OfferedSize> offeredSizes;
     std::optional<FrameSize> sizeAnswer;
     int compressionDialogs = 0;
     std::optional<Compression> compressionAnswer;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace varnok::test {
@@ -16,6 +17,7 @@ struct ScriptedFeed {
     FrameSize size{320, 240};
     double framesPerSecond = 30;
     std::vector<FrameSize> offered{{320, 240}, {640, 480}};
+    std::string format;  // what the camera says of its stream
     // When set, every grab that finds no new frame gets the next one of these.
     std::function<Frame24(int number)> produce;
 
@@ -72,7 +74,13 @@ public:
         feed_->isOpen = false;
     }
     FrameSize frameSize() const override { return feed_->size; }
-    std::vector<FrameSize> offeredSizes() override { return feed_->offered; }
+    std::vector<OfferedSize> offeredSizes() override
+    {
+        std::vector<OfferedSize> sizes;
+        for (FrameSize size : feed_->offered)
+            sizes.push_back({size, feed_->framesPerSecond});
+        return sizes;
+    }
     bool setFrameSize(FrameSize size) override
     {
         for (FrameSize offered : feed_->offered) {
@@ -98,6 +106,7 @@ public:
         return *feed_->numbered().frame;
     }
     bool lost() const override { return feed_->lost; }
+    std::string streamFormat() const override { return feed_->format; }
 
 private:
     std::shared_ptr<ScriptedFeed> feed_;

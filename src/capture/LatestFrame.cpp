@@ -22,10 +22,9 @@ void LatestFrame::end()
     arrived_.notify_all();
 }
 
-void LatestFrame::reset()
+void LatestFrame::resume()
 {
     std::lock_guard lock(mutex_);
-    newest_ = {};
     ended_ = false;
 }
 
@@ -42,12 +41,6 @@ LatestFrame::Numbered LatestFrame::waitNewer(std::uint64_t after, std::chrono::m
     if (!fresh || newest_.number <= after)
         return {};
     return newest_;
-}
-
-bool LatestFrame::ended() const
-{
-    std::lock_guard lock(mutex_);
-    return ended_;
 }
 
 }  // namespace varnok

@@ -18,15 +18,15 @@ public:
     using Numbered = NumberedFrame;
 
     void publish(Frame24 frame);
-    // The reader will deliver nothing more; waiters return at once.
+    // The reader delivers nothing for now; waiters return at once.
     void end();
-    void reset();
+    // The reader delivers again; numbers go on from where they were.
+    void resume();
 
     Numbered newest() const;
     // The newest frame once its number is above `after`; an empty result when
-    // none arrives within the timeout or the reader has ended.
+    // none arrives within the timeout or the reader has ended for now.
     Numbered waitNewer(std::uint64_t after, std::chrono::milliseconds timeout) const;
-    bool ended() const;
 
 private:
     mutable std::mutex mutex_;

@@ -26,6 +26,7 @@ bool CaptureWindow::driverConnect(int driverIndex)
     driverIndex_ = driverIndex;
     if (const double fps = source_->framesPerSecond(); fps > 0)
         sequenceSetup_.dwRequestMicroSecPerFrame = static_cast<std::uint32_t>(1e6 / fps);
+    signalLost_ = false;
     host_.panel.setNotice("");
     updatePreviewTimer();
     return true;
@@ -162,10 +163,14 @@ void CaptureWindow::paintPreview()
 {
     if (!source_)
         return;
-    if (source_->lost()) {
-        host_.panel.setNotice(kSignalLost);
-        return;
+    if (const bool lost = source_->lost(); lost != signalLost_) {
+        signalLost_ = lost;
+        host_.panel.setNotice(lost ? kSignalLost : "");
+        if (host_.signalChanged)
+            host_.signalChanged(lost);
     }
+    if (signalLost_)
+        return;
     auto frame = source_->newest().frame;
     if (!frame || frame == lastPainted_)
         return;

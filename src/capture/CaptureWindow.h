@@ -25,6 +25,9 @@ struct CaptureHost {
     CaptureDialogs& dialogs;
     TimerHost& timers;
     TPanel& panel;
+    // Told when the connected camera stops delivering (true) and when its
+    // frames come back (false), at the preview tick that sees it.
+    std::function<void(bool lost)> signalChanged = {};
 };
 
 // The capture window in the preview panel: one typed operation per message
@@ -79,6 +82,8 @@ public:
     void setWindowPos(Bounds bounds);
 
     bool connected() const { return source_ != nullptr; }
+    // The connected camera stopped delivering and is being reconnected.
+    bool cameraLost() const { return source_ && source_->lost(); }
     // How the connected camera delivers ("MJPEG 1280x720 30"), if it says.
     std::string streamFormat() const { return source_ ? source_->streamFormat() : std::string(); }
     int driverIndex() const { return driverIndex_; }
@@ -103,6 +108,7 @@ private:
     int runningRateMs_ = 0;  // 0 while the preview timer is stopped
     bool scale_ = false;
     std::shared_ptr<const Frame24> lastPainted_;
+    bool signalLost_ = false;
     std::unique_ptr<TimerHost::Slot> previewTimer_;
     CaptureParms sequenceSetup_{};
     Compression compression_;

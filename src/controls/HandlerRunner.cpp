@@ -13,6 +13,7 @@ void HandlerRunner::run(const std::function<void()>& handler) noexcept
 {
     try {
         handler();
+    } catch (const QuietAbort&) {
     } catch (const std::exception& error) {
         report(error.what());
     } catch (...) {

@@ -2,11 +2,19 @@
 
 #include "controls/Dialogs.h"
 
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace varnok {
+
+// Ends a handler without a box or a log line, where the operator was already
+// told once what goes wrong (a lost camera).
+class QuietAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "quiet abort"; }
+};
 
 // The one door through which events from the event loop reach a handler. An
 // exception ends the handler where it arose and is shown in a box with the

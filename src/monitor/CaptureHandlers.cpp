@@ -38,8 +38,11 @@ void TForm1::startCapture()
     // Only the newest capture window is used; the old one releases its camera
     // before the new one looks for it.
     state.CaptureWnd.reset();
+    cameraLost_ = false;
+    lossBoxShown_ = false;
+    auto signalChanged = [this](bool lost) { runEvent([this, lost] { lost ? cameraLost() : cameraBack(); }); };
     state.CaptureWnd = std::make_unique<CaptureWindow>(
-        CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1},
+        CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1, signalChanged},
         Bounds{0, 0, state.WindowWidth, state.WindowHeight});
     CaptureWindow* window = state.CaptureWnd.get();
 
@@ -161,9 +164,47 @@ void TForm1::GrabFrame(TImage& holder, bool /*to24bit*/)
     if (!IsWindow(window))
         throw CaptureError("擷取影像失敗：攝影機尚未啟動");
     std::optional<Frame24> frame = SendCapture(window, &CaptureWindow::grabFrame);
-    if (!frame)
+    if (frame) {
+        holder.picture = std::move(*frame);
+        return;
+    }
+    if (!SendCapture(window, &CaptureWindow::cameraLost))
         throw CaptureError("擷取影像失敗：攝影機沒有送出新的影像");
-    holder.picture = std::move(*frame);
+    cameraLost();
+    if (lossBoxShown_)
+        throw QuietAbort();
+    lossBoxShown_ = true;
+    throw CaptureError("擷取影像失敗：攝影機訊號中斷，正在重新連接");
+}
+
+// Frames stopping is an event of the camera, told once; the ticks that need
+// frames pause meanwhile.
+void TForm1::cameraLost()
+{
+    if (cameraLost_)
+        return;
+    cameraLost_ = true;
+    log(logtext::kCameraLost);
+    Label29.setCaption(std::string(kCameraLostState));
+}
+
+// A fresh reference is sampled after the warm-up period: the scene, or the
+// camera's view of it, may have changed while it was away.
+void TForm1::cameraBack()
+{
+    if (!cameraLost_)
+        return;
+    cameraLost_ = false;
+    lossBoxShown_ = false;
+    log(logtext::kCameraBack);
+    Label29.setCaption(" ");
+    if (!CheckBox2.checked())
+        return;
+    state.ReferenceTaken = 0;
+    Timer2.setEnabled(false);
+    Timer3.setEnabled(false);
+    Timer1.setEnabled(false);
+    Timer1.setEnabled(true);
 }
 
 }  // namespace varnok

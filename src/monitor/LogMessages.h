@@ -21,6 +21,11 @@ inline std::string cameraFormat(std::string_view format)
 {
     return std::string("攝影機格式 ").append(format).append(" F/sec");
 }
+// The camera stopped delivering, and its frames came back.
+inline constexpr std::string_view kCameraLost = "攝影機訊號中斷...";
+inline constexpr std::string_view kCameraBack = "攝影機恢復...";
+// A snapshot series still timed after capture was stopped.
+inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";
 inline constexpr std::string_view kMonitoringOn = "監控模式...";
 inline constexpr std::string_view kMonitoringOff = "取消監控模式...";

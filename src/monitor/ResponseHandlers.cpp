@@ -36,7 +36,8 @@ void TForm1::Timer3Timer()
         state.RecordArmed = 1;
         sendWarningOnce();
     } else {
-        Label29.setCaption(std::string(kStandbyState));
+        // A measurement from before a loss must not hide that the camera is gone.
+        Label29.setCaption(std::string(cameraLost_ ? kCameraLostState : kStandbyState));
         state.RecordArmed = 1;
         Timer6.setEnabled(false);
     }

@@ -50,6 +50,12 @@ void TForm1::startSnapshots()
 
 void TForm1::Timer6Timer()
 {
+    if (state.Capturing == 0) {
+        // Stopping capture leaves the series timed; it ends here, once.
+        Timer6.setEnabled(false);
+        log(logtext::kSnapshotsEndedWithCapture);
+        return;
+    }
     const std::string stamp = eventStamp(services_.clock.localNow());
     Label9.setCaption(stamp);
     log(logtext::eventStarted(stamp));

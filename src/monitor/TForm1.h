@@ -86,7 +86,9 @@ public:
 
     // Puts a fresh camera frame into the holder, or throws CaptureError
     // (ending the calling handler) when there is none. Frames always arrive
-    // as 24-bit bitmaps, so to24bit changes nothing.
+    // as 24-bit bitmaps, so to24bit changes nothing. While the camera is lost
+    // only the first failed grab shows a box; the others end their handler
+    // quietly.
     void GrabFrame(TImage& holder, bool to24bit);
 
 private:
@@ -106,10 +108,14 @@ private:
     void startSnapshots();
     void recordFrameSequence();
     void startCompressedRecording();
+    void cameraLost();
+    void cameraBack();
 
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
+    bool cameraLost_ = false;
+    bool lossBoxShown_ = false;
 
 public:
     // Declared after the services and the runner they are built with.

@@ -8,7 +8,7 @@ void TForm1::Timer4Timer()
 {
     if (CheckBox2.checked()) {
         Timer1.setEnabled(true);  // an armed timer keeps its running period
-        if (state.ReferenceTaken == 0)
+        if (state.ReferenceTaken == 0 && !cameraLost_)
             Label29.setCaption(std::string(logtext::kWarmingUp));
     } else {
         Timer1.setEnabled(false);

@@ -54,6 +54,21 @@ TEST(Snapshots, OneFileAPeriodWhileTheChangeLasts)
         EXPECT_TRUE(name.starts_with("2008-03-05(09-07-") && name.ends_with(".jpg")) << name;
 }
 
+TEST(Snapshots, StopEndsATimedSeriesWithOneLogLine)
+{
+    SnapshotRun run;
+    run.level = 40;
+    run.whenLogged(") ", 2000);
+    ASSERT_TRUE(run.form->Timer6.enabled());
+    const auto boxes = run.dialogs.boxes.size();
+    run.pressStartStop();
+    run.clock.advance(5000);
+    EXPECT_FALSE(run.form->Timer6.enabled());
+    EXPECT_EQ(countOf(run.form->Memo1.text(), "攝影機已關閉，抓圖結束..."), 1u);
+    EXPECT_TRUE(run.form->Memo1.text().ends_with("攝影機已關閉，抓圖結束...\r\n\n"));
+    EXPECT_EQ(run.dialogs.boxes.size(), boxes) << "no grab fails";
+}
+
 TEST(Snapshots, FurtherChangesBeforeTheFirstSnapshotKeepThePeriod)
 {
     SnapshotRun run;

@@ -93,11 +93,11 @@ TEST(WarmUp, FailedFirstGrabRetriesEverySixSeconds)
     const std::int64_t first = m.whenLogged(kSampled, 7000);
     const std::int64_t second = m.whenLogged(kSampled, 7000);
     EXPECT_EQ(second - first, 6000);
-    EXPECT_EQ(m.form->Label29.caption(), "CCD熱機中...") << "ReferenceTaken is already 1: the label stays";
+    EXPECT_EQ(m.form->Label29.caption(), "攝影機訊號中斷") << "the lost camera, not the warm-up";
     EXPECT_FALSE(m.form->Timer2.enabled());
-    ASSERT_EQ(m.dialogs.boxes.size(), 3u) << "the notice, then one error box per failed sampling";
-    EXPECT_EQ(m.dialogs.boxes[2].text, "擷取影像失敗：攝影機沒有送出新的影像");
-    EXPECT_EQ(m.dialogs.boxes[2].icon, BoxIcon::Stop);
+    ASSERT_EQ(m.dialogs.boxes.size(), 2u) << "the notice, then one error box for the whole loss";
+    EXPECT_EQ(m.dialogs.boxes[1].text, "擷取影像失敗：攝影機訊號中斷，正在重新連接");
+    EXPECT_EQ(m.dialogs.boxes[1].icon, BoxIcon::Stop);
 }
 
 TEST(WarmUp, MonitoringModeSwitchesTheRecordingControls)

@@ -2,6 +2,7 @@
 
 #include "capture/DemoCamera.h"
 #include "capture/FfmpegCamera.h"
+#include "capture/NetworkAddress.h"
 #include "capture/ThreadedSource.h"
 #include "capture/V4l2Device.h"
 
@@ -10,10 +11,12 @@
 namespace varnok {
 namespace {
 
-enum class PathKind { Missing, Device, File };
+enum class PathKind { Missing, Device, Network, File };
 
 PathKind kindOf(const std::string& path)
 {
+    if (isNetworkAddress(path))
+        return PathKind::Network;
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0)
         return PathKind::Missing;
@@ -42,9 +45,10 @@ std::unique_ptr<FrameSource> CameraCatalog::sourceAt(int driverIndex)
         return std::make_unique<ThreadedSource>(std::make_unique<DemoCamera>());
     switch (kindOf(path)) {
     case PathKind::Device:
-        if (!describeV4l2Device(path))
-            return nullptr;  // busy in a way that refuses even a query, or not a capture node
+        // Even one that cannot be opened: its open says why (permission, busy).
         return std::make_unique<ThreadedSource>(std::make_unique<FfmpegCamera>(path, FfmpegCamera::Kind::Device));
+    case PathKind::Network:
+        return std::make_unique<ThreadedSource>(std::make_unique<FfmpegCamera>(path, FfmpegCamera::Kind::Network));
     case PathKind::File:
         return std::make_unique<ThreadedSource>(std::make_unique<FfmpegCamera>(path, FfmpegCamera::Kind::File));
     case PathKind::Missing:
@@ -63,6 +67,8 @@ std::optional<std::string> CameraCatalog::nameAt(int driverIndex)
         if (const auto description = describeV4l2Device(path))
             return description->card + " (" + path + ")";
         return std::nullopt;
+    case PathKind::Network:
+        return "網路攝影機 " + withoutPassword(path);
     case PathKind::File:
         return "影片檔 " + baseName(path);
     case PathKind::Missing:

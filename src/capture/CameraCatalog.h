@@ -8,7 +8,8 @@ namespace varnok {
 
 // The program's cameras: driver index N is the V4L2 device /dev/videoN,
 // except that a chosen source may stand at index 0: "demo" (the built-in
-// scene), a device path, or a video file.
+// scene), a device path, a network camera (rtsp://, rtsps://, http://,
+// https://) or a video file.
 class CameraCatalog : public SourceCatalog {
 public:
     static constexpr const char* kDemo = "demo";

@@ -20,8 +20,13 @@ bool CaptureWindow::driverConnect(int driverIndex)
 {
     driverDisconnect();
     auto source = host_.sources.sourceAt(driverIndex);
-    if (!source || !source->open())
+    connectError_.clear();
+    if (!source)
         return false;
+    if (!source->open()) {
+        connectError_ = source->openError();
+        return false;
+    }
     source_ = std::move(source);
     driverIndex_ = driverIndex;
     if (const double fps = source_->framesPerSecond(); fps > 0)

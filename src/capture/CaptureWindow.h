@@ -45,6 +45,8 @@ public:
     // Connects the camera at the driver index; true only when it delivers a
     // frame. A connected camera is released first.
     bool driverConnect(int driverIndex);
+    // Why the last connect failed, when the camera said ("no permission").
+    const std::string& connectError() const { return connectError_; }
     // Releases the camera; the panel keeps the last picture.
     void driverDisconnect();
     void setOverlay(bool on);
@@ -109,6 +111,7 @@ private:
     bool scale_ = false;
     std::shared_ptr<const Frame24> lastPainted_;
     bool signalLost_ = false;
+    std::string connectError_;
     std::unique_ptr<TimerHost::Slot> previewTimer_;
     CaptureParms sequenceSetup_{};
     Compression compression_;

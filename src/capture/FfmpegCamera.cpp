@@ -3,6 +3,7 @@
 #include "capture/Pacer.h"
 #include "capture/V4l2Device.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -23,9 +24,10 @@ std::string upper(std::string text)
     return text;
 }
 
-class DeviceReader : public FrameReader {
+// A camera that delivers at its own pace: a device or a network stream.
+class LiveReader : public FrameReader {
 public:
-    DeviceReader(std::unique_ptr<FfmpegInput> input, std::string pixelFormat)
+    LiveReader(std::unique_ptr<FfmpegInput> input, std::string pixelFormat)
         : input_(std::move(input)), pixelFormat_(std::move(pixelFormat))
     {
     }
@@ -95,13 +97,25 @@ std::optional<FrameSize> nearestToVga(const std::vector<OfferedSize>& offered)
 
 std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize> requested, const std::atomic<bool>& stop)
 {
-    if (kind_ == Kind::File) {
-        auto input = FfmpegInput::open(path_, kind_, {}, stop);
-        return input ? std::make_unique<FileReader>(std::move(input)) : nullptr;
+    if (kind_ == Kind::Device)
+        return openDevice(requested, stop);
+    std::string why;
+    auto input = FfmpegInput::open(path_, kind_, {}, stop, &why);
+    if (!input)
+        return failed(std::move(why));
+    if (kind_ == Kind::Network)
+        return std::make_unique<LiveReader>(std::move(input), upper(input->codecName()));
+    return std::make_unique<FileReader>(std::move(input));
+}
+
+std::unique_ptr<FrameReader> FfmpegCamera::openDevice(std::optional<FrameSize> requested,
+                                                      const std::atomic<bool>& stop)
+{
+    int openErrno = 0;
+    const auto description = describeV4l2Device(path_, &openErrno);
+    if (!description) {
+        return failed(openErrno ? deviceOpenFailure(path_, openErrno) : std::string());
     }
-    const auto description = describeV4l2Device(path_);
-    if (!description)
-        return nullptr;
     if (!requested)
         requested = nearestToVga(description->sizes());
     FfmpegInput::DeviceRequest request{requested, {}, {}};
@@ -111,25 +125,34 @@ std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize> request
         request.frameRate = std::to_string(mode->intervalDenominator) + "/" + std::to_string(mode->intervalNumerator);
         pixelFormat = fourccName(mode->fourcc);
     }
-    auto input = FfmpegInput::open(path_, kind_, request, stop);
+    std::string why;
+    auto input = FfmpegInput::open(path_, kind_, request, stop, &why);
     if (!input)
-        return nullptr;
+        return failed(std::move(why));
     if (pixelFormat.empty())
         pixelFormat = upper(input->codecName());
-    return std::make_unique<DeviceReader>(std::move(input), std::move(pixelFormat));
+    return std::make_unique<LiveReader>(std::move(input), std::move(pixelFormat));
+}
+
+std::unique_ptr<FrameReader> FfmpegCamera::failed(std::string why)
+{
+    std::lock_guard lock(errorMutex_);
+    error_ = std::move(why);
+    return nullptr;
+}
+
+std::string FfmpegCamera::lastError() const
+{
+    std::lock_guard lock(errorMutex_);
+    return error_;
 }
 
 std::vector<OfferedSize> FfmpegCamera::offeredSizes()
 {
-    if (kind_ == Kind::Device) {
-        const auto description = describeV4l2Device(path_);
-        return description ? description->sizes() : std::vector<OfferedSize>{};
-    }
-    const std::atomic<bool> never{false};
-    const auto input = FfmpegInput::open(path_, kind_, {}, never);
-    if (!input)
+    if (kind_ != Kind::Device)
         return {};
-    return {{input->frameSize(), 1.0 / input->frameSeconds()}};
+    const auto description = describeV4l2Device(path_);
+    return description ? description->sizes() : std::vector<OfferedSize>{};
 }
 
 }  // namespace varnok

@@ -1,5 +1,8 @@
 #include "capture/FfmpegInput.h"
 
+#include "capture/NetworkAddress.h"
+#include "capture/V4l2Device.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -10,6 +13,7 @@ extern "C" {
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace varnok {
 namespace {
@@ -64,19 +68,14 @@ struct FfmpegInput::Impl {
     Frame24 convert();
 };
 
-std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, const DeviceRequest& request,
-                                               const std::atomic<bool>& stop)
+namespace {
+
+constexpr const char* kIoTimeoutMicroseconds = "5000000";
+
+AVDictionary* inputOptions(FfmpegInput::Kind kind, const FfmpegInput::DeviceRequest& request, const std::string& path)
 {
-    registerDevicesOnce();
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
-        return nullptr;
-    raw->interrupt_callback = {interruptRequested, const_cast<std::atomic<bool>*>(&stop)};
-    const AVInputFormat* inputFormat = nullptr;
     AVDictionary* options = nullptr;
-    if (kind == Kind::Device) {
-        inputFormat = av_find_input_format("video4linux2");
-        raw->flags |= AVFMT_FLAG_NONBLOCK;  // reads return at once, so stop is seen
+    if (kind == FfmpegInput::Kind::Device) {
         if (const auto& size = request.size)
             av_dict_set(&options, "video_size",
                         (std::to_string(size->width) + "x" + std::to_string(size->height)).c_str(), 0);
@@ -84,26 +83,105 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
             av_dict_set(&options, "input_format", request.pixelFormat.c_str(), 0);
         if (!request.frameRate.empty())
             av_dict_set(&options, "framerate", request.frameRate.c_str(), 0);
+    } else if (kind == FfmpegInput::Kind::Network) {
+        // Cameras drop UDP under load; a silent peer must not hold a read.
+        if (path.starts_with("rtsp"))
+            av_dict_set(&options, "rtsp_transport", "tcp", 0);
+        av_dict_set(&options, "timeout", kIoTimeoutMicroseconds, 0);
+        av_dict_set(&options, "rw_timeout", kIoTimeoutMicroseconds, 0);
     }
+    return options;
+}
+
+std::string ffmpegError(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+std::string openFailure(FfmpegInput::Kind kind, const std::string& path, int code)
+{
+    if (kind == FfmpegInput::Kind::Network)
+        return "無法連接網路攝影機 " + withoutPassword(path) + "：" + ffmpegError(code);
+    if (kind == FfmpegInput::Kind::Device && code < 0 && code > -4096)
+        return deviceOpenFailure(path, AVUNERROR(code));
+    return "無法開啟 " + path + "：" + ffmpegError(code);
+}
+
+bool tooLarge(int width, int height)
+{
+    return width > kMaxFrameSide || height > kMaxFrameSide ||
+           static_cast<long long>(width) * height > kMaxFramePixels;
+}
+
+std::string tooLargeText(const std::string& path, int width, int height)
+{
+    return path + " 的畫面 " + std::to_string(width) + "x" + std::to_string(height) + " 太大（上限 " +
+           std::to_string(kMaxFrameSide) + "x" + std::to_string(kMaxFrameSide) + "、" +
+           std::to_string(kMaxFramePixels / 10000) + " 萬像素）";
+}
+
+// Looks into the streams with decoders that refuse oversized pictures
+// before allocating them.
+int findStreamInfo(AVFormatContext* format)
+{
+    const std::string limit = std::to_string(kMaxFramePixels);
+    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
+    for (AVDictionary*& streamOptions : options)
+        av_dict_set(&streamOptions, "max_pixels", limit.c_str(), 0);
+    const int found = avformat_find_stream_info(format, options.empty() ? nullptr : options.data());
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    return found;
+}
+
+}  // namespace
+
+std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, const DeviceRequest& request,
+                                               const std::atomic<bool>& stop, std::string* error)
+{
+    auto fail = [&](std::string why) {
+        if (error)
+            *error = std::move(why);
+        return nullptr;
+    };
+    registerDevicesOnce();
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return fail("記憶體不足");
+    raw->interrupt_callback = {interruptRequested, const_cast<std::atomic<bool>*>(&stop)};
+    const AVInputFormat* inputFormat = nullptr;
+    if (kind == Kind::Device) {
+        inputFormat = av_find_input_format("video4linux2");
+        raw->flags |= AVFMT_FLAG_NONBLOCK;  // reads return at once, so stop is seen
+    }
+    AVDictionary* options = inputOptions(kind, request, path);
     const int opened = avformat_open_input(&raw, path.c_str(), inputFormat, &options);
     av_dict_free(&options);
     if (opened < 0)
-        return nullptr;  // raw was freed by the failed open
+        return fail(openFailure(kind, path, opened));  // raw was freed by the failed open
 
     auto impl = std::make_unique<Impl>();
     impl->format.reset(raw);
-    if (!impl->frame || !impl->packet || avformat_find_stream_info(raw, nullptr) < 0)
-        return nullptr;
+    const std::string shownPath = withoutPassword(path);
+    if (!impl->frame || !impl->packet)
+        return fail("記憶體不足");
+    const int found = findStreamInfo(raw);
     const AVCodec* codec = nullptr;
-    impl->stream = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    impl->stream = found < 0 ? found : av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (impl->stream < 0 || !codec)
-        return nullptr;
+        return fail(shownPath + " 沒有可以解碼的影像");
+    AVStream* stream = raw->streams[impl->stream];
+    if (tooLarge(stream->codecpar->width, stream->codecpar->height))
+        return fail(tooLargeText(shownPath, stream->codecpar->width, stream->codecpar->height));
     impl->decoder.reset(avcodec_alloc_context3(codec));
     AVCodecContext* decoder = impl->decoder.get();
-    AVStream* stream = raw->streams[impl->stream];
-    if (!decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0 ||
-        avcodec_open2(decoder, codec, nullptr) < 0 || decoder->width <= 0 || decoder->height <= 0)
-        return nullptr;
+    if (!decoder || avcodec_parameters_to_context(decoder, stream->codecpar) < 0)
+        return fail("記憶體不足");
+    decoder->max_pixels = kMaxFramePixels;
+    if (avcodec_open2(decoder, codec, nullptr) < 0 || decoder->width <= 0 || decoder->height <= 0)
+        return fail(shownPath + " 沒有可以解碼的影像");
     impl->timeBase = stream->time_base;
     const AVRational rate = av_guess_frame_rate(raw, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)

@@ -10,13 +10,18 @@
 
 namespace varnok {
 
-// One video stream read and decoded through FFmpeg: a V4L2 device, or a
-// video or picture file. Frames come out as 24-bit bitmaps, in order, each
+constexpr int kMaxFrameSide = 8192;
+constexpr long long kMaxFramePixels = 40'000'000;
+
+// One video stream read and decoded through FFmpeg: a V4L2 device, a
+// network camera, or a video or picture file. Pictures larger than
+// kMaxFrameSide on a side or kMaxFramePixels in all are refused before they
+// are decoded: a monitor has no use for them, and they would take gigabytes. Frames come out as 24-bit bitmaps, in order, each
 // with its time in seconds from the start of the stream. Not thread-safe;
 // blocking calls end soon after `stop` is set.
 class FfmpegInput {
 public:
-    enum class Kind { Device, File };
+    enum class Kind { Device, Network, File };
 
     // How a device is asked to deliver; what is left empty, it chooses.
     struct DeviceRequest {
@@ -25,9 +30,10 @@ public:
         std::string frameRate;    // "30", "30000/1001"
     };
 
-    // Nothing when the path cannot be opened or holds no decodable video.
+    // Nothing when the path cannot be opened or holds no decodable video;
+    // then `error`, when given, says why in words for the operator.
     static std::unique_ptr<FfmpegInput> open(const std::string& path, Kind kind, const DeviceRequest& request,
-                                             const std::atomic<bool>& stop);
+                                             const std::atomic<bool>& stop, std::string* error = nullptr);
     ~FfmpegInput();
     FfmpegInput(const FfmpegInput&) = delete;
     FfmpegInput& operator=(const FfmpegInput&) = delete;

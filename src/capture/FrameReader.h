@@ -32,6 +32,9 @@ public:
     virtual std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) = 0;
     // The frame sizes the camera offers, for the format dialog.
     virtual std::vector<OfferedSize> offeredSizes() = 0;
+    // Why the last open returned nothing; empty when there is nothing to
+    // add. Called from any thread.
+    virtual std::string lastError() const { return {}; }
 };
 
 }  // namespace varnok

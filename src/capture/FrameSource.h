@@ -26,6 +26,9 @@ public:
     // Starts the camera; true once it has delivered a first frame, false
     // (and closed again) when it cannot within a few seconds.
     virtual bool open() = 0;
+    // Why the last open failed, in words for the operator; empty when there
+    // is nothing to add (no camera there, say).
+    virtual std::string openError() const = 0;
     // Releases the device; safe to call when not open.
     virtual void close() = 0;
     virtual std::vector<OfferedSize> offeredSizes() = 0;

@@ -31,6 +31,7 @@ public:
     ~ThreadedSource() override;
 
     bool open() override;
+    std::string openError() const override { return opener_->lastError(); }
     void close() override;
     FrameSize frameSize() const override;
     // The sizes the camera offers, or the one it delivers when it says none.

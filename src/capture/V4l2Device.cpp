@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 
 namespace varnok {
@@ -139,6 +140,15 @@ std::vector<OfferedSize> V4l2Description::sizes() const
     return sizes;
 }
 
+std::string deviceOpenFailure(const std::string& path, int openErrno)
+{
+    if (openErrno == EACCES || openErrno == EPERM)
+        return "無法開啟 " + path + "：沒有權限（使用者可能需要加入 video 群組）";
+    if (openErrno == EBUSY)
+        return path + " 正被其他程式使用";
+    return "無法開啟 " + path + "：" + std::strerror(openErrno);
+}
+
 std::optional<V4l2Mode> bestModeFor(const std::vector<V4l2Mode>& modes, FrameSize size)
 {
     std::optional<V4l2Mode> best;
@@ -165,9 +175,11 @@ std::string fourccName(std::uint32_t fourcc)
     return format ? format->name : "";
 }
 
-std::optional<V4l2Description> describeV4l2Device(const std::string& path)
+std::optional<V4l2Description> describeV4l2Device(const std::string& path, int* openErrno)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (openErrno)
+        *openErrno = fd < 0 ? errno : 0;
     if (fd < 0)
         return std::nullopt;
     v4l2_capability caps{};

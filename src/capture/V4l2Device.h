@@ -33,9 +33,13 @@ struct V4l2Description {
     std::vector<OfferedSize> sizes() const;
 };
 
-// Nothing when the node cannot be opened or is not a video capture device
-// (a metadata node, say).
-std::optional<V4l2Description> describeV4l2Device(const std::string& path);
+// Nothing when the node cannot be opened (then `openErrno`, when given, holds
+// why) or is not a video capture device (a metadata node, say; errno 0).
+std::optional<V4l2Description> describeV4l2Device(const std::string& path, int* openErrno = nullptr);
+
+// Why a device node could not be opened, for the operator: a missing
+// permission and another program streaming are the usual reasons.
+std::string deviceOpenFailure(const std::string& path, int openErrno);
 
 // The mode for a frame size: the highest rate up to kMaxCameraRate, raw
 // before compressed at equal rates; nothing when the size is not offered.

@@ -47,10 +47,14 @@ void TForm1::startCapture()
     CaptureWindow* window = state.CaptureWnd.get();
 
     bool connected = false;
-    for (int index = 0; index < kDriverCount && !connected; ++index)
+    std::string reason;  // the first camera that said why it failed
+    for (int index = 0; index < kDriverCount && !connected; ++index) {
         connected = SendCapture(window, &CaptureWindow::driverConnect, index);
+        if (!connected && reason.empty() && window)
+            reason = window->connectError();
+    }
     if (!connected) {
-        failStart();
+        failStart(reason);
         return;
     }
     SendCapture(window, &CaptureWindow::setOverlay, true);
@@ -75,14 +79,17 @@ void TForm1::startCapture()
     untickModes();
 }
 
-void TForm1::failStart()
+void TForm1::failStart(const std::string& reason)
 {
-    services_.dialogs.messageBox(kApplicationTitle, kConnectFailedBox, BoxIcon::None);
+    const std::string box = std::string(kConnectFailedBox) + (reason.empty() ? "" : "\n" + reason);
+    services_.dialogs.messageBox(kApplicationTitle, box, BoxIcon::None);
     state.Capturing = 0;
     BitBtn5.setCaption(std::string(kStartCaption));
     CheckBox2.setEnabled(false);
     stopWorkTimers();
     log(logtext::kConnectFailed);
+    if (!reason.empty())
+        log(reason);
     untickModes();
 }
 

@@ -100,7 +100,9 @@ private:
     void applyThresholds();
     void startCapture();
     void stopCapture();
-    void failStart();
+    // The connection failure; the reason, when a camera gave one, follows
+    // the box's text and the log line.
+    void failStart(const std::string& reason);
     void stopWorkTimers();
     void untickModes();
     void sendWarningOnce();

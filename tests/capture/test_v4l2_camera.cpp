@@ -2,8 +2,12 @@
 // v4l2 input and the threaded source, unchanged.
 #include "capture/CameraCatalog.h"
 #include "support/CameraDouble.h"
+#include "support/FormFixture.h"
+#include "support/MonitoringFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -43,6 +47,97 @@ TEST(V4l2Camera, LargeSizesTakeMotionJpegWhereRawCannotKeepUp)
     EXPECT_NE(patternFrameOf(*frame, true), -1);
     ASSERT_TRUE(source->setFrameSize({320, 240}));
     EXPECT_EQ(source->streamFormat(), "YUYV 320x240 30") << "raw again where it keeps the rate";
+}
+
+// The monitor window over the real camera catalog. Its timers run on the
+// virtual clock, the camera in real time: waits advance both.
+struct CameraMonitor : BasicFormFixture<CameraCatalog> {
+    CameraMonitor() { startUp(); }
+    // Virtual and real time pass together in steps of 50 ms until the
+    // condition holds; false when it does not within the limit.
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+    {
+        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(50)) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            clock.advance(50);
+        }
+        return condition();
+    }
+    bool logged(const std::string& line) const { return form->Memo1.text().find(line) != std::string::npos; }
+};
+
+TEST(V4l2Camera, TheMonitorPreviewsAndMeasuresThroughIt)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    m.pressStartStop();
+    ASSERT_EQ(m.form->BitBtn5.caption(), "停止");
+    EXPECT_TRUE(m.logged("啟動中...\r\n\n攝影機格式 YUYV 640x480 30 F/sec\r\n\nCCD熱機中..."));
+    EXPECT_EQ(m.form->Label13.caption(), "640x480");
+    EXPECT_TRUE(m.waitFor([&] { return m.form->Panel1.picture().frame != nullptr; }, std::chrono::seconds(2)));
+
+    m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
+    ASSERT_TRUE(m.waitFor([&] { return m.form->Timer2.enabled(); }, std::chrono::seconds(8)));
+    ASSERT_TRUE(m.waitFor([&] { return m.form->Edit5.text() != ""; }, std::chrono::seconds(2)));
+    const auto* current = std::get_if<GreyPicture>(&m.form->Image2.picture);
+    ASSERT_NE(current, nullptr) << "a measuring tick ran on a camera frame";
+    EXPECT_EQ(current->width(), 640);
+    EXPECT_EQ(m.dialogs.boxes.size(), 1u) << "only the start-up notice";
+}
+
+TEST(V4l2Camera, ADeviceThatCannotBeOpenedSaysWhy)
+{
+    struct Case {
+        const char* settings;
+        const char* reason;
+    };
+    for (const Case& c : {Case{"deny_open=1\n", "無法開啟 /dev/video0：沒有權限（使用者可能需要加入 video 群組）"},
+                          Case{"busy=sfmt\n", "/dev/video0 正被其他程式使用"},
+                          Case{"busy=reqbufs\n", "/dev/video0 正被其他程式使用"}}) {
+        CameraDouble camera(c.settings);
+        CameraMonitor m;
+        m.pressStartStop();
+        EXPECT_EQ(m.form->BitBtn5.caption(), "啟動") << c.settings;
+        ASSERT_EQ(m.dialogs.boxes.size(), 2u) << c.settings;
+        EXPECT_EQ(m.dialogs.boxes[1].text, std::string("攝影機連接失敗..\n") + c.reason) << c.settings;
+        EXPECT_TRUE(m.logged(std::string("攝影機連接失敗...\r\n\n") + c.reason)) << c.settings;
+    }
+}
+
+TEST(V4l2Camera, UnpluggedThenPluggedInAgain)
+{
+    CameraDouble camera("unplug_after=15\n");
+    CameraMonitor m;
+    m.pressStartStop();
+    m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
+    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機訊號中斷..."); }, std::chrono::seconds(3)));
+    EXPECT_EQ(m.form->Panel1.notice(), "攝影機訊號中斷...");
+    camera.write("");  // plugged in again
+    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機恢復..."); }, std::chrono::seconds(4)));
+    EXPECT_EQ(m.form->Panel1.notice(), "");
+    ASSERT_TRUE(m.waitFor([&] { return m.form->Timer2.enabled(); }, std::chrono::seconds(8)))
+        << "a fresh warm-up samples a reference and measuring goes on";
+    EXPECT_LE(m.dialogs.boxes.size(), 2u) << "the notice and at most one box for the loss";
+}
+
+TEST(V4l2Camera, AStallCountsAsALossAndTheCameraIsOpenedAgain)
+{
+    CameraDouble camera("stall_after=10\nstall_seconds=60\n");
+    CameraCatalog catalog;
+    auto source = catalog.sourceAt(0);
+    ASSERT_TRUE(source && source->open());
+    const auto stalled = std::chrono::steady_clock::now();
+    while (!source->lost() && std::chrono::steady_clock::now() - stalled < std::chrono::seconds(8))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(source->lost()) << "no frame for 5 s";
+    camera.write("");
+    const std::uint64_t before = source->newest().number;
+    for (int i = 0; i < 60 && (source->lost() || source->newest().number <= before); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(source->lost());
+    EXPECT_GT(source->newest().number, before) << "frame numbers go on";
 }
 
 }  // namespace

@@ -12,12 +12,13 @@ namespace varnok::test {
 
 inline constexpr const char* kHomeFolder = "/home/tester/";
 
-// A monitor window over a virtual clock, scripted cameras and recorded
-// dialogs.
-struct FormFixture {
+// A monitor window over a virtual clock, the given cameras (scripted ones by
+// default) and recorded dialogs.
+template <typename Catalog>
+struct BasicFormFixture {
     VirtualTimerHost clock;
     FakeDialogs dialogs;
-    ScriptedCatalog cameras;
+    Catalog cameras;
     CountedActivity activity;
     RecordedMessenger messenger;
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(
@@ -45,5 +46,7 @@ struct FormFixture {
         form->runEvent([this] { form->BitBtn5.click(); });
     }
 };
+
+using FormFixture = BasicFormFixture<ScriptedCatalog>;
 
 }  // namespace varnok::test

@@ -17,7 +17,8 @@ struct ScriptedFeed {
     FrameSize size{320, 240};
     double framesPerSecond = 30;
     std::vector<FrameSize> offered{{320, 240}, {640, 480}};
-    std::string format;  // what the camera says of its stream
+    std::string format;     // what the camera says of its stream
+    std::string openError;  // when set, the camera cannot be opened, for this reason
     // When set, every grab that finds no new frame gets the next one of these.
     std::function<Frame24(int number)> produce;
 
@@ -61,6 +62,8 @@ public:
     bool open() override
     {
         ++feed_->opens;
+        if (!feed_->openError.empty())
+            return false;
         feed_->isOpen = true;
         feed_->lost = false;
         if (!feed_->newest)
@@ -107,6 +110,7 @@ public:
     }
     bool lost() const override { return feed_->lost; }
     std::string streamFormat() const override { return feed_->format; }
+    std::string openError() const override { return feed_->openError; }
 
 private:
     std::shared_ptr<ScriptedFeed> feed_;

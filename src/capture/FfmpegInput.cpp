@@ -115,11 +115,15 @@ bool tooLarge(int width, int height)
            static_cast<long long>(width) * height > kMaxFramePixels;
 }
 
+std::string limitText()
+{
+    return std::to_string(kMaxFrameSide) + "x" + std::to_string(kMaxFrameSide) + "、" +
+           std::to_string(kMaxFramePixels / 10000) + " 萬像素";
+}
+
 std::string tooLargeText(const std::string& path, int width, int height)
 {
-    return path + " 的畫面 " + std::to_string(width) + "x" + std::to_string(height) + " 太大（上限 " +
-           std::to_string(kMaxFrameSide) + "x" + std::to_string(kMaxFrameSide) + "、" +
-           std::to_string(kMaxFramePixels / 10000) + " 萬像素）";
+    return path + " 的畫面 " + std::to_string(width) + "x" + std::to_string(height) + " 太大（上限 " + limitText() + "）";
 }
 
 // Looks into the streams with decoders that refuse oversized pictures
@@ -173,6 +177,9 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     if (impl->stream < 0 || !codec)
         return fail(shownPath + " 沒有可以解碼的影像");
     AVStream* stream = raw->streams[impl->stream];
+    if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
+        // Only the decoder knows the size, and it refused the picture.
+        return fail(shownPath + " 沒有可以解碼的影像，或畫面超過上限（" + limitText() + "）");
     if (tooLarge(stream->codecpar->width, stream->codecpar->height))
         return fail(tooLargeText(shownPath, stream->codecpar->width, stream->codecpar->height));
     impl->decoder.reset(avcodec_alloc_context3(codec));

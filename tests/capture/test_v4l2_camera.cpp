@@ -2,8 +2,7 @@
 // v4l2 input and the threaded source, unchanged.
 #include "capture/CameraCatalog.h"
 #include "support/CameraDouble.h"
-#include "support/FormFixture.h"
-#include "support/MonitoringFixture.h"
+#include "support/CameraMonitor.h"
 
 #include <gtest/gtest.h>
 
@@ -48,25 +47,6 @@ TEST(V4l2Camera, LargeSizesTakeMotionJpegWhereRawCannotKeepUp)
     ASSERT_TRUE(source->setFrameSize({320, 240}));
     EXPECT_EQ(source->streamFormat(), "YUYV 320x240 30") << "raw again where it keeps the rate";
 }
-
-// The monitor window over the real camera catalog. Its timers run on the
-// virtual clock, the camera in real time: waits advance both.
-struct CameraMonitor : BasicFormFixture<CameraCatalog> {
-    CameraMonitor() { startUp(); }
-    // Virtual and real time pass together in steps of 50 ms until the
-    // condition holds; false when it does not within the limit.
-    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-    {
-        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(50)) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            clock.advance(50);
-        }
-        return condition();
-    }
-    bool logged(const std::string& line) const { return form->Memo1.text().find(line) != std::string::npos; }
-};
 
 TEST(V4l2Camera, TheMonitorPreviewsAndMeasuresThroughIt)
 {

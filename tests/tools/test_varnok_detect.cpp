@@ -100,7 +100,8 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
     const Case cases[] = {
         {small.string() + " " + missing, "varnok-detect: no such file: " + missing + "\n"},
         {small.string() + " " + large.string(), "varnok-detect: pictures of different sizes: 32x24 and 64x48\n"},
-        {text.string() + " " + small.string(), "varnok-detect: not a picture or video: " + text.string() + "\n"},
+        {text.string() + " " + small.string(), "varnok-detect: not a picture or video: 無法開啟 " + text.string() +
+                                                   "：Invalid data found when processing input\n"},
         {"--video " + small.string() + " --fps", "varnok-detect: --fps needs a value\n"},
         {"--video", "varnok-detect: --video needs a value\n"},
         {"--video " + small.string() + " --step 0", "varnok-detect: --step wants a number from 1 to 20, not '0'\n"},
@@ -114,6 +115,51 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
         EXPECT_EQ(run.err, c.message) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
+}
+
+// A PNG that declares width x height and holds almost nothing.
+fs::path declaredPng(const fs::path& file, std::uint32_t width, std::uint32_t height)
+{
+    auto crc = [](const std::string& bytes) {
+        std::uint32_t c = 0xFFFFFFFF;
+        for (unsigned char b : bytes) {
+            c ^= b;
+            for (int k = 0; k < 8; ++k)
+                c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+        }
+        return ~c;
+    };
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    auto chunk = [&](const std::string& type, const std::string& data) {
+        return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(crc(type + data));
+    };
+    const std::string header = be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);
+    std::ofstream(file, std::ios::binary) << "\x89PNG\r\n\x1a\n" << chunk("IHDR", header)
+                                          << chunk("IDAT", std::string("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9))
+                                          << chunk("IEND", "");
+    return file;
+}
+
+TEST(VarnokDetect, PicturesBeyondTheSizeLimitAreRefusedBeforeDecoding)
+{
+    TempFolder folder;
+    const fs::path wide = folder.path() / "wide.nut";
+    ASSERT_EQ(std::system(("ffmpeg -v error -y -f lavfi -i color=c=gray:s=9000x16:d=0.2 -c:v rawvideo -f nut " +
+                           wide.string()).c_str()),
+              0);
+    const fs::path huge = declaredPng(folder.path() / "huge.png", 16000, 16000);
+    const ToolRun declared = runTool(wide.string() + " " + wide.string(), folder.path());
+    EXPECT_EQ(declared.status, 2);
+    EXPECT_EQ(declared.err, "varnok-detect: not a picture or video: " + wide.string() +
+                                " 的畫面 9000x16 太大（上限 8192x8192、4000 萬像素）\n");
+    const ToolRun decoded = runTool(huge.string() + " " + huge.string(), folder.path());
+    EXPECT_EQ(decoded.status, 2) << "800 MB of pixels are never allocated";
+    EXPECT_TRUE(decoded.err.ends_with("varnok-detect: not a picture or video: " + huge.string() +
+                                      " 沒有可以解碼的影像，或畫面超過上限（8192x8192、4000 萬像素）\n"))
+        << decoded.err;
 }
 
 }  // namespace

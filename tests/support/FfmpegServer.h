@@ -1,0 +1,96 @@
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace varnok::test {
+
+// A network camera on this machine: the ffmpeg program serving a moving
+// test picture as Motion-JPEG over HTTP to one client, in real time.
+class FfmpegServer {
+public:
+    FfmpegServer() : port_(freePort()) {}
+    ~FfmpegServer() { kill(); }
+    FfmpegServer(const FfmpegServer&) = delete;
+    FfmpegServer& operator=(const FfmpegServer&) = delete;
+
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/cam.mjpg"; }
+
+    // Starts serving; true once the port accepts connections.
+    bool start()
+    {
+        const std::string address = "http://127.0.0.1:" + std::to_string(port_) + "/cam.mjpg";
+        std::vector<std::string> args = {"ffmpeg", "-v", "quiet", "-re", "-f", "lavfi", "-i",
+                                         "testsrc2=size=320x240:rate=15", "-f", "mpjpeg", "-listen", "1", address};
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
+            return false;
+        for (int i = 0; i < 100; ++i) {
+            if (listening())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // Gone at once, as a camera losing power.
+    void kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = 0;
+    }
+
+private:
+    static int freePort()
+    {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+        close(fd);
+        return ntohs(address.sin_port);
+    }
+    // A probe connection would be the server's one client: look at the
+    // kernel's table of listening sockets instead.
+    bool listening() const
+    {
+        char hex[8];
+        snprintf(hex, sizeof hex, ":%04X", port_);
+        FILE* table = fopen("/proc/net/tcp", "r");
+        if (!table)
+            return false;
+        char line[512];
+        bool found = false;
+        while (!found && fgets(line, sizeof line, table)) {
+            const std::string row = line;
+            found = row.find(std::string("0100007F") + hex) != std::string::npos && row.find(" 0A ") != std::string::npos;
+        }
+        fclose(table);
+        return found;
+    }
+
+    int port_;
+    pid_t pid_ = 0;
+};
+
+}  // namespace varnok::test

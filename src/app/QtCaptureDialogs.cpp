@@ -1,5 +1,6 @@
 #include "app/QtCaptureDialogs.h"
 
+#include "app/CameraControlsPanel.h"
 #include "app/QtText.h"
 #include "monitor/WindowTexts.h"
 
@@ -51,7 +52,8 @@ constexpr CodecName kCodecs[] = {
 
 }  // namespace
 
-std::optional<int> QtCaptureDialogs::chooseSource(const std::vector<SourceEntry>& sources, int currentIndex)
+std::optional<int> QtCaptureDialogs::chooseSource(const std::vector<SourceEntry>& sources, int currentIndex,
+                                                  CameraControls* controls)
 {
     ChoiceDialog dialog("視訊來源");
     auto* list = new QComboBox(&dialog);
@@ -61,6 +63,8 @@ std::optional<int> QtCaptureDialogs::chooseSource(const std::vector<SourceEntry>
             list->setCurrentIndex(list->count() - 1);
     }
     dialog.addField("攝影機", list);
+    if (controls)
+        dialog.addField("設定", new CameraControlsPanel(*controls, &dialog));
     if (!dialog.run() || list->currentIndex() < 0)
         return std::nullopt;
     return list->currentData().toInt();

@@ -8,7 +8,8 @@ namespace varnok {
 // Chinese like the rest of the window.
 class QtCaptureDialogs : public CaptureDialogs {
 public:
-    std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex) override;
+    std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex,
+                                    CameraControls* controls) override;
     std::optional<FrameSize> chooseFrameSize(const std::vector<OfferedSize>& offered, FrameSize current) override;
     std::optional<Compression> chooseCompression(const Compression& current) override;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CameraControls.h"
 #include "capture/FrameSource.h"
 #include "record/Compression.h"
 
@@ -19,7 +20,10 @@ struct SourceEntry {
 class CaptureDialogs {
 public:
     virtual ~CaptureDialogs() = default;
-    virtual std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex) = 0;
+    // The camera to use; the current camera's settings, when it has any
+    // (`controls` not null), are shown too and applied as they change.
+    virtual std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int currentIndex,
+                                            CameraControls* controls) = 0;
     virtual std::optional<FrameSize> chooseFrameSize(const std::vector<OfferedSize>& offered, FrameSize current) = 0;
     virtual std::optional<Compression> chooseCompression(const Compression& current) = 0;
 };

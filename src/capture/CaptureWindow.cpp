@@ -97,7 +97,8 @@ void CaptureWindow::dlgVideoSource()
             sources.push_back({index, std::move(*name)});
     }
     const int current = driverIndex_;
-    const auto chosen = host_.dialogs.chooseSource(sources, current);
+    const std::unique_ptr<CameraControls> controls = source_->controls();
+    const auto chosen = host_.dialogs.chooseSource(sources, current, controls.get());
     if (!chosen || *chosen == current)
         return;
     if (!driverConnect(*chosen))

@@ -1,6 +1,7 @@
 #include "capture/FfmpegCamera.h"
 
 #include "capture/Pacer.h"
+#include "capture/V4l2Controls.h"
 #include "capture/V4l2Device.h"
 
 #include <cctype>
@@ -145,6 +146,13 @@ std::string FfmpegCamera::lastError() const
 {
     std::lock_guard lock(errorMutex_);
     return error_;
+}
+
+std::unique_ptr<CameraControls> FfmpegCamera::controls()
+{
+    if (kind_ != Kind::Device)
+        return nullptr;
+    return std::make_unique<V4l2Controls>(path_);
 }
 
 std::vector<OfferedSize> FfmpegCamera::offeredSizes()

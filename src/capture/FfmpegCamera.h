@@ -23,6 +23,7 @@ public:
     // A device says its sizes; a file or network camera offers none but its own.
     std::vector<OfferedSize> offeredSizes() override;
     std::string lastError() const override;
+    std::unique_ptr<CameraControls> controls() override;
 
 private:
     std::unique_ptr<FrameReader> openDevice(std::optional<FrameSize> requested, const std::atomic<bool>& stop);

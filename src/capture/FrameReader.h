@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CameraControls.h"
 #include "capture/FrameSource.h"
 
 #include <atomic>
@@ -35,6 +36,8 @@ public:
     // Why the last open returned nothing; empty when there is nothing to
     // add. Called from any thread.
     virtual std::string lastError() const { return {}; }
+    // The driver's settings of the camera, when it has any.
+    virtual std::unique_ptr<CameraControls> controls() { return nullptr; }
 };
 
 }  // namespace varnok

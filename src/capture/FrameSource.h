@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capture/CameraControls.h"
 #include "image/Frame24.h"
 #include "image/FrameSize.h"
 #include "record/FrameFeed.h"
@@ -42,6 +43,9 @@ public:
     // How the open camera delivers, for the log ("MJPEG 1280x720 30"); empty
     // when it has nothing to say.
     virtual std::string streamFormat() const = 0;
+    // The driver's settings of this camera (brightness, exposure, ...);
+    // nullptr for cameras without any (files, network cameras).
+    virtual std::unique_ptr<CameraControls> controls() = 0;
 };
 
 // The sources behind the driver indexes 0 to 9.

@@ -42,6 +42,7 @@ public:
     std::optional<Frame24> grabNext() override;
     bool lost() const override;
     std::string streamFormat() const override;
+    std::unique_ptr<CameraControls> controls() override { return opener_->controls(); }
 
 private:
     struct Session;

@@ -1,6 +1,7 @@
 // The program's camera path over the V4L2 camera double: the catalog, FFmpeg's
 // v4l2 input and the threaded source, unchanged.
 #include "capture/CameraCatalog.h"
+#include "capture/V4l2Controls.h"
 #include "support/CameraDouble.h"
 #include "support/CameraMonitor.h"
 
@@ -118,6 +119,62 @@ TEST(V4l2Camera, AStallCountsAsALossAndTheCameraIsOpenedAgain)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(source->lost());
     EXPECT_GT(source->newest().number, before) << "frame numbers go on";
+}
+
+const CameraControl* find(const std::vector<CameraControl>& controls, const std::string& name)
+{
+    for (const CameraControl& control : controls)
+        if (control.name == name)
+            return &control;
+    return nullptr;
+}
+
+TEST(V4l2Camera, ControlsAreReadSetAndRestoredWhileItStreams)
+{
+    CameraDouble camera;
+    CameraCatalog catalog;
+    auto source = catalog.sourceAt(0);
+    ASSERT_TRUE(source && source->open());
+    const auto controls = source->controls();
+    ASSERT_TRUE(controls);
+    const auto all = controls->list();
+    ASSERT_EQ(all.size(), 6u);
+    const CameraControl* powerLine = find(all, "Power Line Frequency");
+    ASSERT_NE(powerLine, nullptr);
+    EXPECT_EQ(powerLine->kind, CameraControl::Kind::Menu);
+    EXPECT_EQ(powerLine->menu, (std::vector<std::pair<std::int32_t, std::string>>{
+                                   {0, "Disabled"}, {1, "50 Hz"}, {2, "60 Hz"}}));
+    EXPECT_EQ(find(all, "White Balance, Automatic")->kind, CameraControl::Kind::Boolean);
+    EXPECT_TRUE(find(all, "Exposure Time, Absolute")->inactive) << "under automatic exposure";
+
+    const std::uint32_t brightness = find(all, "Brightness")->id;
+    EXPECT_TRUE(controls->set(brightness, 20));
+    EXPECT_FALSE(controls->set(brightness, 200)) << "out of range";
+    EXPECT_TRUE(controls->set(find(all, "Auto Exposure")->id, 1));
+    EXPECT_TRUE(controls->set(find(all, "Exposure Time, Absolute")->id, 300));
+    auto changed = V4l2Controls("/dev/video0").list();
+    EXPECT_EQ(find(changed, "Brightness")->value, 20) << "seen through another descriptor";
+    EXPECT_FALSE(find(changed, "Exposure Time, Absolute")->inactive);
+
+    controls->restoreDefaults();
+    for (const CameraControl& control : controls->list())
+        EXPECT_EQ(control.value, control.defaultValue) << control.name;
+    EXPECT_TRUE(source->grabNext().has_value()) << "the stream went on meanwhile";
+}
+
+TEST(V4l2Camera, TheSourceDialogShowsTheCamerasSettings)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    m.pressStartStop();
+    m.dialogs.onControls = [](CameraControls& controls) {
+        for (const CameraControl& control : controls.list())
+            if (control.name == "Contrast")
+                controls.set(control.id, 50);
+    };
+    m.form->runEvent([&] { m.form->BitBtn2.click(); });
+    EXPECT_EQ(find(V4l2Controls("/dev/video0").list(), "Contrast")->value, 50);
+    V4l2Controls("/dev/video0").restoreDefaults();  // the double's settings outlive the test
 }
 
 }  // namespace

@@ -31,9 +31,11 @@ public:
         operatorTime();
         return folderAnswer;
     }
-    std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int) override
+    std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int, CameraControls* controls) override
     {
         offeredSources = sources;
+        if (controls && onControls)
+            onControls(*controls);
         operatorTime();
         return sourceAnswer;
     }
@@ -56,6 +58,8 @@ public:
     std::string folderAnswer;
     std::vector<SourceEntry> offeredSources;
     std::optional<int> sourceAnswer;
+    // What the operator does with the camera's settings in the source dialog.
+    std::function<void(CameraControls&)> onControls;
     std::vector<OfferedSize> offeredSizes;
     std::optional<FrameSize> sizeAnswer;
     int compressionDialogs = 0;

@@ -111,6 +111,7 @@ public:
     bool lost() const override { return feed_->lost; }
     std::string streamFormat() const override { return feed_->format; }
     std::string openError() const override { return feed_->openError; }
+    std::unique_ptr<CameraControls> controls() override { return nullptr; }
 
 private:
     std::shared_ptr<ScriptedFeed> feed_;

@@ -25,15 +25,16 @@ std::string homeFolder()
     return varnok::toUtf8(home);
 }
 
-// --camera SOURCE: what stands at driver index 0 ("demo", a video file or a
-// device path); /dev/video0 when not given.
+// --camera SOURCE: what stands at driver index 0 ("demo", a video file, a
+// device path or a network camera's address); /dev/video0 when not given.
 std::string firstCamera(const QApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Varnok camera surveillance monitor"));
     parser.addHelpOption();
     const QCommandLineOption camera(QStringLiteral("camera"),
-                                    QStringLiteral("Camera at driver index 0: demo, a video file or a device path."),
+                                    QStringLiteral("Camera at driver index 0: demo, a video file, a device path, "
+                                                   "or an rtsp://, rtsps://, http:// or https:// address."),
                                     QStringLiteral("SOURCE"));
     parser.addOption(camera);
     parser.process(app);

@@ -612,26 +612,26 @@ static int openCamera(const char* path, int flags)
         return -2;
     pthread_mutex_lock(&lock);
     int result = -1;
-    struct stream* free = NULL;
-    for (int i = 0; i < MAX_STREAMS && !free; ++i)
+    struct stream* slot = NULL;
+    for (int i = 0; i < MAX_STREAMS && !slot; ++i)
         if (!streams[i].active)
-            free = &streams[i];
+            slot = &streams[i];
     if (!nodePresent(&s)) {
         errno = ENOENT;
     } else if (s.denyOpen) {
         errno = EACCES;
-    } else if (!free) {
+    } else if (!slot) {
         errno = EMFILE;
     } else {
         const int fd = memfd_create("varnok-camera-double", (flags & O_CLOEXEC) ? MFD_CLOEXEC : 0);
         if (fd >= 0) {
-            memset(free, 0, sizeof *free);
-            free->active = 1;
-            free->fd = fd;
-            free->nonblocking = (flags & O_NONBLOCK) != 0;
-            free->settings = s;
-            free->mode = modes[1]; /* YUYV 640 x 480, as UVC cameras wake up */
-            free->fps = free->mode.fps;
+            memset(slot, 0, sizeof *slot);
+            slot->active = 1;
+            slot->fd = fd;
+            slot->nonblocking = (flags & O_NONBLOCK) != 0;
+            slot->settings = s;
+            slot->mode = modes[1]; /* YUYV 640 x 480, as UVC cameras wake up */
+            slot->fps = slot->mode.fps;
             result = fd;
         }
     }

@@ -2,12 +2,12 @@
 
 #include "record/WriteAll.h"
 
-
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace varnok {
@@ -30,8 +30,16 @@ AviWriter::AviWriter(const std::string& path, const AviVideoStream& stream, std:
     if (fd_ < 0)
         fail(errno);
     buffer_.reserve(kBufferBytes);
-    writeHeaders();
-    flush();
+    try {
+        writeHeaders();
+        flush();
+    } catch (const FileWriteError&) {
+        // Not even the headers fit: leave neither a file nor a descriptor.
+        ::close(fd_);
+        fd_ = -1;
+        std::remove(path.c_str());
+        throw;
+    }
 }
 
 AviWriter::~AviWriter()
@@ -165,10 +173,7 @@ void AviWriter::writeFrame(const std::uint8_t* bytes)
             put("", 1);
         flush();
     } catch (const FileWriteError&) {
-        // Drop the partial frame so that the file ends on a whole one.
-        buffer_.clear();
-        if (::ftruncate(fd_, static_cast<off_t>(chunk)) == 0)
-            written_ = chunk;
+        cutBackTo(chunk);  // the file ends on a whole frame
         throw;
     }
     riffEntries_.push_back({chunk, size});
@@ -219,6 +224,7 @@ void AviWriter::close()
 {
     if (fd_ < 0)
         return;
+    const std::uint64_t framesEnd = position();
     try {
         finishRiff();
         patch32(avihAt_ + 16, firstRiffFrames_);
@@ -234,6 +240,9 @@ void AviWriter::close()
         }
         flush();
     } catch (const FileWriteError&) {
+        // No room for the indexes: keep the whole frames, without a torn
+        // index behind them.
+        cutBackTo(framesEnd);
         ::close(fd_);
         fd_ = -1;
         throw;
@@ -242,6 +251,15 @@ void AviWriter::close()
     fd_ = -1;
     if (closed != 0)
         fail(errno);
+}
+
+// Drops everything from `offset` on, in the file and in the buffer, and
+// writes on from there: without the seek the next write would leave a hole.
+void AviWriter::cutBackTo(std::uint64_t offset)
+{
+    buffer_.clear();
+    if (::ftruncate(fd_, static_cast<off_t>(offset)) == 0 && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0)
+        written_ = offset;
 }
 
 void AviWriter::put(const void* bytes, std::size_t size)

@@ -65,6 +65,7 @@ private:
     void putFourCC(const char* code);
     void patch32(std::uint64_t offset, std::uint32_t value);
     void flush();
+    void cutBackTo(std::uint64_t offset);
     std::uint64_t position() const { return written_ + buffer_.size(); }
     [[noreturn]] void fail(int error);
 

@@ -1,9 +1,12 @@
 // Uncompressed AVI clips, read back by ffprobe and decoded by ffmpeg.
 #include "record/AviWriter.h"
 #include "support/Command.h"
+#include "support/SmallDisk.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace varnok::test {
 namespace {
@@ -149,6 +152,42 @@ TEST(AviWriterLong, PastOneGibibyteTheClipStaysWhole)
     }
     EXPECT_GT(fs::file_size(clip), 1ull << 30);
     EXPECT_EQ(probeVideo(clip.string(), "nb_read_frames"), "nb_read_frames=" + std::to_string(frames) + "\n");
+}
+
+TEST(AviWriter, AFullDiskKeepsEveryWholeFrameWithItsIndexes)
+{
+    SmallDisk disk(300 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const std::size_t descriptors = openDescriptors();
+    const std::string path = (disk.path() / "clip.avi").string();
+    int written = 0;
+    {
+        AviWriter writer(path, dibStream(64, 48));
+        const auto frame = bottomUp(picture(64, 48, 0), 64, 48);
+        try {
+            for (; written < 100; ++written)
+                writer.writeFrame(frame.data());
+            FAIL() << "the disk did not fill";
+        } catch (const FileWriteError&) {
+        }
+        writer.close();
+    }
+    EXPECT_GT(written, 10);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    EXPECT_EQ(decodeErrors(path), "");
+    EXPECT_EQ(probeVideo(path, "nb_frames,nb_read_frames"),
+              "nb_frames=" + std::to_string(written) + "\nnb_read_frames=" + std::to_string(written) + "\n")
+        << "the header counts the frames the file holds";
+    unsigned char head[8] = {};
+    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(head), 8);
+    const std::uintmax_t riffSize = head[4] | head[5] << 8 | head[6] << 16 | static_cast<std::uintmax_t>(head[7]) << 24;
+    EXPECT_EQ(riffSize + 8, fs::file_size(path)) << "the indexes follow the last frame, with no hole before them";
+
+    // The disk is full now: a new clip cannot even take its headers.
+    const std::string next = (disk.path() / "next.avi").string();
+    EXPECT_THROW(AviWriter(next, dibStream(64, 48)), FileWriteError);
+    EXPECT_FALSE(fs::exists(next)) << "no empty file is left";
+    EXPECT_EQ(openDescriptors(), descriptors);
 }
 
 }  // namespace

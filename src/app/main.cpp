@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QFont>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -25,9 +28,14 @@ std::string homeFolder()
     return varnok::toUtf8(home);
 }
 
-// --camera SOURCE: what stands at driver index 0 ("demo", a video file, a
-// device path or a network camera's address); /dev/video0 when not given.
-std::string firstCamera(const QApplication& app)
+struct Options {
+    std::string firstCamera;  // what stands at driver index 0; /dev/video0 when empty
+    std::uint64_t diskReserve = varnok::kDefaultDiskReserve;
+};
+
+// --camera SOURCE: "demo", a video file, a device path or a network camera's
+// address. --reserve-mib N: the free space recordings leave on the disk.
+Options parseOptions(const QApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Varnok camera surveillance monitor"));
@@ -36,9 +44,26 @@ std::string firstCamera(const QApplication& app)
                                     QStringLiteral("Camera at driver index 0: demo, a video file, a device path, "
                                                    "or an rtsp://, rtsps://, http:// or https:// address."),
                                     QStringLiteral("SOURCE"));
+    const QCommandLineOption reserve(QStringLiteral("reserve-mib"),
+                                     QStringLiteral("Free space in MiB that recordings and snapshots leave on the "
+                                                    "save folder's disk (default 256)."),
+                                     QStringLiteral("N"));
     parser.addOption(camera);
+    parser.addOption(reserve);
     parser.process(app);
-    return varnok::toUtf8(parser.value(camera));
+    Options options;
+    options.firstCamera = varnok::toUtf8(parser.value(camera));
+    if (parser.isSet(reserve)) {
+        bool number = false;
+        const qulonglong mib = parser.value(reserve).toULongLong(&number);
+        if (!number || mib > (1ull << 40)) {
+            std::fprintf(stderr, "varnok: --reserve-mib wants a number of MiB, not '%s'\n",
+                         varnok::toUtf8(parser.value(reserve)).c_str());
+            std::exit(2);
+        }
+        options.diskReserve = static_cast<std::uint64_t>(mib) << 20;
+    }
+    return options;
 }
 
 }  // namespace
@@ -56,11 +81,13 @@ int main(int argc, char** argv)
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
-    varnok::CameraCatalog cameras(firstCamera(app));
+    const Options options = parseOptions(app);
+    varnok::CameraCatalog cameras(options.firstCamera);
     varnok::X11UserActivity activity;
     varnok::SpawnMessenger messenger;
     try {
-        varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder()});
+        varnok::TForm1 form(
+            {timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(), options.diskReserve});
         varnok::MonitorWindow window(form);
         form.FormCreate();
         window.showFirstTime();

@@ -140,16 +140,16 @@ void CaptureWindow::sequence()
 {
     if (recorder_ || !source_)
         return;
-    recorder_ = std::make_unique<CompressedRecorder>(captureFile_, *source_, compression_);
+    recorder_ = std::make_unique<CompressedRecorder>(captureFile_, *source_, compression_, host_.diskReserve);
 }
 
-std::optional<std::string> CaptureWindow::stop()
+RecordingEnd CaptureWindow::stop()
 {
     if (!recorder_)
-        return std::nullopt;
-    std::optional<std::string> error = recorder_->stop();
+        return {};
+    RecordingEnd end = recorder_->stop();
     recorder_.reset();
-    return error;
+    return end;
 }
 
 void CaptureWindow::updatePreviewTimer()
@@ -169,6 +169,8 @@ void CaptureWindow::paintPreview()
 {
     if (!source_)
         return;
+    if (recorder_ && recorder_->endedEarly() && host_.recordingEnded)
+        host_.recordingEnded();
     if (const bool lost = source_->lost(); lost != signalLost_) {
         signalLost_ = lost;
         host_.panel.setNotice(lost ? kSignalLost : "");

@@ -28,6 +28,11 @@ struct CaptureHost {
     // Told when the connected camera stops delivering (true) and when its
     // frames come back (false), at the preview tick that sees it.
     std::function<void(bool lost)> signalChanged = {};
+    // Told at each preview tick while a recording has ended by itself (a
+    // write error, its folder gone, the reserve reached) until stop().
+    std::function<void()> recordingEnded = {};
+    // Free bytes that recordings leave on the disk.
+    std::uint64_t diskReserve = 0;
 };
 
 // The capture window in the preview panel: one typed operation per message
@@ -76,9 +81,9 @@ public:
     // recording runs or no camera is connected. Throws FileWriteError when
     // the file cannot be created.
     void sequence();
-    // Ends the recording; the file is complete when it returns. Gives the
-    // error that ended the recording early, if any.
-    std::optional<std::string> stop();
+    // Ends the recording; the file is complete when it returns. Says what
+    // ended it early, if anything did.
+    RecordingEnd stop();
 
     // Not a message: moves and sizes the window inside its panel.
     void setWindowPos(Bounds bounds);

@@ -41,8 +41,10 @@ void TForm1::startCapture()
     cameraLost_ = false;
     lossBoxShown_ = false;
     auto signalChanged = [this](bool lost) { runEvent([this, lost] { lost ? cameraLost() : cameraBack(); }); };
+    auto recordingEnded = [this] { runEvent([this] { Timer5Timer(); }); };
     state.CaptureWnd = std::make_unique<CaptureWindow>(
-        CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1, signalChanged},
+        CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1, signalChanged,
+                    recordingEnded, services_.diskReserve},
         Bounds{0, 0, state.WindowWidth, state.WindowHeight});
     CaptureWindow* window = state.CaptureWnd.get();
 

@@ -39,6 +39,8 @@ void TForm1::CheckBox4Click()
 
 void TForm1::recordFrameSequence()
 {
+    if (!diskHasRoom())
+        return;
     TMyAVI avi(services_.dialogs);
     const std::string stamp = eventStamp(services_.clock.localNow());
     Label9.setCaption(stamp);
@@ -51,6 +53,8 @@ void TForm1::recordFrameSequence()
         const std::int32_t last = lastClipFrame(Edit3.text());
         for (std::int32_t frame = 0; frame <= last; ++frame) {
             GrabFrame(Image5, true);
+            if (!diskHasRoom(avi.FrameFormat.biSizeImage))
+                break;  // a short clip, closed whole
             avi.WriteFrame(std::get<Frame24>(Image5.picture));
         }
         avi.Finish();

@@ -43,6 +43,8 @@ void TForm1::CheckBox5Click()
 
 void TForm1::startCompressedRecording()
 {
+    if (!diskHasRoom())
+        return;
     Label9.setCaption(eventStamp(services_.clock.localNow()));
     const std::string fileStamp = eventStamp(services_.clock.localNow());
     log(logtext::eventStarted(Label9.caption()));
@@ -70,13 +72,17 @@ void TForm1::Timer5Timer()
     Timer3.setEnabled(false);
     Timer2.setEnabled(false);
     Timer5.setEnabled(false);
-    const std::optional<std::string> failure = SendCapture(state.CaptureWnd.get(), &CaptureWindow::stop);
+    const RecordingEnd end = SendCapture(state.CaptureWnd.get(), &CaptureWindow::stop);
     state.ReferenceTaken = 0;
     Timer4.setEnabled(true);
     if (CheckBox1.checked())
         SendRecordingEndMessage();
-    if (failure)
-        throw FileWriteError(*failure);  // reported once the warm-up is under way again
+    if (end.diskFull)
+        log(logtext::kDiskFull);
+    if (end.error) {
+        log(*end.error);
+        throw FileWriteError(*end.error);  // reported once the warm-up is under way again
+    }
 }
 
 }  // namespace varnok

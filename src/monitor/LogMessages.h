@@ -24,6 +24,8 @@ inline std::string cameraFormat(std::string_view format)
 // The camera stopped delivering, and its frames came back.
 inline constexpr std::string_view kCameraLost = "攝影機訊號中斷...";
 inline constexpr std::string_view kCameraBack = "攝影機恢復...";
+// A recording or snapshot refused, or ended early, to keep the disk's reserve.
+inline constexpr std::string_view kDiskFull = "磁碟空間不足...";
 // A snapshot series still timed after capture was stopped.
 inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";

@@ -44,6 +44,8 @@ void TForm1::CheckBox3Click()
 
 void TForm1::startSnapshots()
 {
+    if (!diskHasRoom())
+        return;
     Timer6.setInterval(snapshotInterval(Edit7.text()));
     Timer6.setEnabled(true);
 }
@@ -54,6 +56,10 @@ void TForm1::Timer6Timer()
         // Stopping capture leaves the series timed; it ends here, once.
         Timer6.setEnabled(false);
         log(logtext::kSnapshotsEndedWithCapture);
+        return;
+    }
+    if (!diskHasRoom()) {
+        Timer6.setEnabled(false);
         return;
     }
     const std::string stamp = eventStamp(services_.clock.localNow());
@@ -73,6 +79,15 @@ void TForm1::Timer6Timer()
             services_.dialogs.messageBox(kApplicationTitle, error.what(), BoxIcon::Stop);
         }
     }
+}
+
+bool TForm1::diskHasRoom(std::uint64_t bytes)
+{
+    const std::string folder = state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath;
+    if (roomFor(folder, services_.diskReserve, bytes))
+        return true;
+    log(logtext::kDiskFull);
+    return false;
 }
 
 }  // namespace varnok

@@ -11,6 +11,7 @@
 #include "monitor/Form1Controls.h"
 #include "monitor/MonitorState.h"
 #include "monitor/UserActivity.h"
+#include "record/FreeSpace.h"
 
 #include <functional>
 #include <string>
@@ -29,6 +30,8 @@ struct FormServices {
     Messenger& messenger;
     // Where files go while no folder was chosen; ends in '/'.
     std::string defaultSaveFolder;
+    // Free bytes that recordings and snapshots leave on the save folder's disk.
+    std::uint64_t diskReserve = kDefaultDiskReserve;
 };
 
 // The monitor window: its controls, timers and shared state, and the event
@@ -112,6 +115,8 @@ private:
     void startCompressedRecording();
     void cameraLost();
     void cameraBack();
+    // False, with the log line, when `bytes` more would eat into the reserve.
+    bool diskHasRoom(std::uint64_t bytes = 0);
 
     FormServices services_;
     HandlerRunner runner_;

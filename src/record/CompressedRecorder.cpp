@@ -1,6 +1,7 @@
 #include "record/CompressedRecorder.h"
 
 #include "record/FileWriteError.h"
+#include "record/FreeSpace.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +13,8 @@ extern "C" {
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 namespace varnok {
 namespace {
@@ -107,11 +110,21 @@ struct CompressedRecorder::Encoder {
 };
 
 CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed& camera,
-                                       const Compression& compression)
-    : camera_(camera), encoder_(std::make_unique<Encoder>())
+                                       const Compression& compression, std::uint64_t diskReserve)
+    : path_(path),
+      folder_(std::filesystem::path(path).parent_path().string()),
+      diskReserve_(diskReserve),
+      camera_(camera),
+      encoder_(std::make_unique<Encoder>())
 {
     Encoder& e = *encoder_;
-    auto fail = [&](const std::string& why) { return FileWriteError("無法建立錄影檔 " + path + "：" + why); };
+    auto fail = [&](const std::string& why) {
+        if (e.format && e.format->pb) {
+            avio_closep(&e.format->pb);  // an empty file is no recording
+            std::remove(path.c_str());
+        }
+        return FileWriteError("無法建立錄影檔 " + path + "：" + why);
+    };
     if (avformat_alloc_output_context2(&e.format, nullptr, "avi", path.c_str()) < 0 || !e.format)
         throw fail("AVI");
     const AVCodec* codec = findEncoder(compression.codec);
@@ -156,7 +169,10 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     if (result < 0)
         throw fail(ffmpegError(result));
     avio_flush(e.format->pb);
+    if (e.format->pb->error < 0)
+        throw fail(ffmpegError(e.format->pb->error));
     e.headerWritten = true;
+    wholeUpTo_ = avio_tell(e.format->pb);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -171,15 +187,21 @@ void CompressedRecorder::run()
     const double fps = av_q2d(encoder_->codec->framerate);
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     const auto start = Clock::now();
+    const auto checkEvery = std::max<std::int64_t>(1, std::llround(fps));  // about once a second
     std::shared_ptr<const Frame24> last;
     std::uint64_t lastNumber = 0;
     std::int64_t tick = 0;
     try {
-        for (;;) {
+        for (std::int64_t nextCheck = 0;;) {
             {
                 std::unique_lock lock(mutex_);
                 if (wake_.wait_until(lock, start + tick * period, [this] { return stopping_; }))
                     break;
+            }
+            if (tick >= nextCheck) {
+                if (!keepsGoing())
+                    break;
+                nextCheck = tick + checkEvery;
             }
             const NumberedFrame newest = camera_.newest();
             RecorderStats step;
@@ -193,6 +215,7 @@ void CompressedRecorder::run()
             }
             if (last) {
                 encoder_->encodeFrame(*last, tick);
+                wholeUpTo_ = avio_tell(encoder_->format->pb);
                 step.encoded = 1;
             }
             {
@@ -207,35 +230,68 @@ void CompressedRecorder::run()
         }
     } catch (const FileWriteError& error) {
         std::lock_guard lock(statsMutex_);
-        error_ = error.what();
+        end_.error = error.what();
     }
+    std::lock_guard lock(mutex_);
+    endedEarly_ = !stopping_;
 }
 
-std::optional<std::string> CompressedRecorder::stop()
+// The file can grow: its folder is still there and the disk keeps its reserve.
+bool CompressedRecorder::keepsGoing()
+{
+    std::lock_guard lock(statsMutex_);
+    if (!std::filesystem::exists(path_)) {
+        end_.error = "錄影檔或存檔資料夾不見了：" + path_;
+        return false;
+    }
+    if (!roomFor(folder_, diskReserve_)) {
+        end_.diskFull = true;
+        return false;
+    }
+    return true;
+}
+
+RecordingEnd CompressedRecorder::stop()
 {
     {
         std::lock_guard lock(mutex_);
         if (stopping_)
-            return error_;
+            return end_;
         stopping_ = true;
     }
     wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
+    completeFile();
+    return end_;
+}
+
+// Writes the index behind the last packet written whole: a packet torn by a
+// full disk is dropped, and the index takes its room.
+void CompressedRecorder::completeFile()
+{
     Encoder& e = *encoder_;
-    if (e.headerWritten) {
+    if (!e.headerWritten)
+        return;
+    e.headerWritten = false;
+    AVIOContext* file = e.format->pb;
+    if (end_.error) {
+        file->error = 0;
+        avio_seek(file, wholeUpTo_, SEEK_SET);
+        std::error_code ignored;  // a file that cannot shrink keeps its torn end; the index still follows the whole packets
+        std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(wholeUpTo_), ignored);
+    } else {
         try {
             e.encode(nullptr);
         } catch (const FileWriteError& error) {
-            if (!error_)
-                error_ = error.what();
+            end_.error = error.what();
         }
-        av_write_trailer(e.format);
-        e.headerWritten = false;
     }
-    if (e.format->pb && avio_closep(&e.format->pb) < 0 && !error_)
-        error_ = "錄影檔關閉失敗";
-    return error_;
+    const int completed = av_write_trailer(e.format);
+    if ((completed < 0 || file->error < 0) && !end_.error)
+        end_.error = "錄影檔無法完成：" + ffmpegError(completed < 0 ? completed : file->error);
+    if (avio_closep(&e.format->pb) < 0 && !end_.error)
+        end_.error = "錄影檔關閉失敗";
 }
 
 RecorderStats CompressedRecorder::stats() const

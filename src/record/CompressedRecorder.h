@@ -14,6 +14,14 @@
 
 namespace varnok {
 
+// How a recording ended: an error that cut it short, or the disk's reserve
+// reached (the file is whole either way).
+struct RecordingEnd {
+    std::optional<std::string> error;
+    bool diskFull = false;
+    bool operator==(const RecordingEnd&) const = default;
+};
+
 struct RecorderStats {
     std::int64_t encoded = 0;   // frames in the file
     std::int64_t repeated = 0;  // the camera had nothing new: its last frame again
@@ -27,22 +35,33 @@ struct RecorderStats {
 // Construct and stop on one thread; the camera must stay open until stop().
 class CompressedRecorder {
 public:
-    // Creates the file and the encoder; throws FileWriteError when it cannot.
-    CompressedRecorder(const std::string& path, const FrameFeed& camera, const Compression& compression);
+    // Creates the file and the encoder; throws FileWriteError when it cannot,
+    // leaving no file. The recording ends by itself, its file completed,
+    // on a write error, when its folder vanishes, or when less than
+    // `diskReserve` bytes stay free.
+    CompressedRecorder(const std::string& path, const FrameFeed& camera, const Compression& compression,
+                       std::uint64_t diskReserve = 0);
     ~CompressedRecorder();
     CompressedRecorder(const CompressedRecorder&) = delete;
     CompressedRecorder& operator=(const CompressedRecorder&) = delete;
 
-    // Ends the recording; the file is complete when it returns. Gives the
-    // error that ended the recording early (a full disk), if there was one.
-    std::optional<std::string> stop();
+    // Ends the recording; the file is complete when it returns. Says what
+    // ended it early, if anything did.
+    RecordingEnd stop();
+    // The recording ended by itself and waits for stop().
+    bool endedEarly() const { return endedEarly_; }
     RecorderStats stats() const;
 
 private:
     struct Encoder;
 
     void run();
+    bool keepsGoing();
+    void completeFile();
 
+    std::string path_;
+    std::string folder_;
+    std::uint64_t diskReserve_;
     const FrameFeed& camera_;
     std::unique_ptr<Encoder> encoder_;
     std::thread thread_;
@@ -51,7 +70,9 @@ private:
     bool stopping_ = false;
     mutable std::mutex statsMutex_;
     RecorderStats stats_;
-    std::optional<std::string> error_;
+    RecordingEnd end_;
+    std::atomic<bool> endedEarly_{false};
+    std::int64_t wholeUpTo_ = 0;  // file offset past the last packet written whole
 };
 
 }  // namespace varnok

@@ -34,7 +34,7 @@ TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
             std::this_thread::sleep_for(50ms);
             feed->deliverNext();
         }
-        EXPECT_EQ(recorder.stop(), std::nullopt) << c.name;
+        EXPECT_EQ(recorder.stop(), RecordingEnd{}) << c.name;
         EXPECT_EQ(probeVideo(file.string(), "codec_name,width,height"),
                   std::string("codec_name=") + c.name + "\nwidth=66\nheight=50\n");
         EXPECT_EQ(decodeErrors(file), "") << c.name;

@@ -16,13 +16,18 @@ inline constexpr const char* kHomeFolder = "/home/tester/";
 // default) and recorded dialogs.
 template <typename Catalog>
 struct BasicFormFixture {
+    // Recordings leave `reserve` bytes free; none by default, so that the
+    // tests run on any disk.
+    explicit BasicFormFixture(std::uint64_t reserve = 0) : diskReserve(reserve) {}
+
+    std::uint64_t diskReserve;
     VirtualTimerHost clock;
     FakeDialogs dialogs;
     Catalog cameras;
     CountedActivity activity;
     RecordedMessenger messenger;
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(
-        FormServices{clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder});
+        FormServices{clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder, diskReserve});
 
     // Program start-up as the application does it: create, then show.
     void startUp()

@@ -1,0 +1,180 @@
+// Recordings on a disk that fills up or goes away: what is left must play,
+// nothing may be left open, and the monitor goes on.
+#include "support/Command.h"
+#include "support/MonitoringFixture.h"
+#include "support/SmallDisk.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+namespace varnok::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kDiskFull = "磁碟空間不足...";
+
+enum class Mode { Snapshots, Clip, Compressed };
+
+// Monitoring into `folder` with a sampled reference, a recording mode ticked,
+// and a camera whose frames are noise (so that every compressed frame is large).
+struct RecordingInto : Monitoring {
+    RecordingInto(const fs::path& folder, Mode mode, std::uint64_t reserve, FrameSize size = {64, 48})
+        : Monitoring(size, reserve)
+    {
+        camera->produce = [this](int n) { return noise(camera->size, n); };
+        form->state.SavePath = folder.string();
+        tickMonitoring(true);
+        whenLogged(kSampled, 7000);
+        form->Edit3.setText("10");
+        form->runEvent([&] {
+            TCheckBox& box = mode == Mode::Snapshots ? form->CheckBox3 : mode == Mode::Clip ? form->CheckBox4 : form->CheckBox5;
+            box.setChecked(true);
+        });
+        if (mode == Mode::Compressed) {
+            dialogs.compressionAnswer = Compression{VideoCodec::MotionJpeg, 100};
+            form->runEvent([&] { form->BitBtn4.click(); });
+        }
+    }
+    static Frame24 noise(FrameSize size, int n)
+    {
+        std::minstd_rand random(static_cast<unsigned>(n) + 1);
+        Frame24 frame(size.width, size.height);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < 3 * size.width; ++x)
+                frame.scanLine(y)[x] = static_cast<std::uint8_t>(random());
+        return frame;
+    }
+    // Virtual and real time pass together until the line is logged.
+    bool loggedWithin(const std::string& line, std::chrono::milliseconds limit)
+    {
+        for (auto waited = 0ms; waited < limit; waited += 20ms) {
+            if (countOf(form->Memo1.text(), line) > 0)
+                return true;
+            std::this_thread::sleep_for(20ms);
+            clock.advance(20);
+        }
+        return false;
+    }
+};
+
+std::vector<fs::path> filesIn(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        found.push_back(entry.path());
+    return found;
+}
+
+// The file plays to its end, and its header counts what it holds.
+void expectPlayable(const fs::path& file)
+{
+    EXPECT_GT(fs::file_size(file), 0u) << file;
+    EXPECT_EQ(decodeErrors(file.string()), "") << file;
+    const std::string counts = probeVideo(file.string(), "nb_frames,nb_read_frames");
+    const auto header = counts.substr(10, counts.find('\n') - 10);
+    EXPECT_EQ(counts, "nb_frames=" + header + "\nnb_read_frames=" + header + "\n") << file;
+}
+
+TEST(DiskReserve, NoRecordingStartsBelowItAndMonitoringGoesOn)
+{
+    for (const Mode mode : {Mode::Snapshots, Mode::Clip, Mode::Compressed}) {
+        TempFolder folder;
+        RecordingInto run(folder.path(), mode, 1ull << 60);
+        run.respondToArmedChange();
+        run.clock.advance(3000);
+        EXPECT_TRUE(filesIn(folder.path()).empty());
+        EXPECT_GE(countOf(run.form->Memo1.text(), kDiskFull), 1u);
+        EXPECT_FALSE(run.form->Timer6.enabled() || run.form->Timer5.enabled());
+        EXPECT_TRUE(run.form->Timer2.enabled()) << "measuring goes on";
+        EXPECT_EQ(run.dialogs.boxes.size(), 1u) << "a log line, not a box";
+    }
+}
+
+TEST(DiskReserve, ARunningClipEndsWholeBeforeIt)
+{
+    SmallDisk disk(640 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    RecordingInto run(disk.path(), Mode::Clip, 320 * 1024);
+    run.respondToArmedChange();
+    EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull), 1u);
+    const auto files = filesIn(disk.path());
+    ASSERT_EQ(files.size(), 1u);
+    expectPlayable(files[0]);
+    EXPECT_LT(probeVideo(files[0].string(), "nb_frames"), "nb_frames=40\n") << "short of 101 frames";
+    EXPECT_GE(*freeBytes(disk.path()), 320u * 1024 - 64 * 1024) << "the reserve stays free, but for the indexes";
+}
+
+TEST(DiskReserve, ARunningRecordingEndsWholeWhenItIsReached)
+{
+    SmallDisk disk(3 << 20);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    RecordingInto run(disk.path(), Mode::Compressed, 2 << 20, {320, 240});
+    run.respondToArmedChange();
+    ASSERT_TRUE(run.form->Timer5.enabled());
+    ASSERT_TRUE(run.loggedWithin(kDiskFull, 5s)) << "long before the 12 s of the recording";
+    EXPECT_FALSE(run.form->Timer5.enabled()) << "the recording ended";
+    EXPECT_EQ(run.dialogs.boxes.size(), 1u);
+    const auto files = filesIn(disk.path());
+    ASSERT_EQ(files.size(), 1u);
+    expectPlayable(files[0]);
+}
+
+TEST(DiskFull, AWriteErrorEndsTheRecordingAtOnceAndKeepsTheWholePackets)
+{
+    SmallDisk disk(1 << 20);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    RecordingInto run(disk.path(), Mode::Compressed, 0, {320, 240});
+    run.respondToArmedChange();
+    ASSERT_TRUE(run.loggedWithin("錄影寫入失敗", 5s)) << "logged when it happens";
+    EXPECT_FALSE(run.form->Timer5.enabled());
+    EXPECT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and one box";
+    const auto files = filesIn(disk.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_GT(fs::file_size(files[0]), 0u);
+    EXPECT_EQ(decodeErrors(files[0].string()), "") << "no torn packet at the end";
+}
+
+TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)
+{
+    SmallDisk disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    {
+        std::ofstream filler(disk.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()))
+            ;
+    }
+    for (const Mode mode : {Mode::Snapshots, Mode::Clip, Mode::Compressed}) {
+        RecordingInto run(disk.path(), mode, 0);
+        const std::size_t descriptors = openDescriptors();
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            run.respondToArmedChange();
+            run.clock.advance(1100);
+        }
+        EXPECT_GE(run.dialogs.boxes.size(), 2u) << "the attempts failed, and said so";
+        EXPECT_EQ(openDescriptors(), descriptors) << static_cast<int>(mode);
+        EXPECT_EQ(filesIn(disk.path()), std::vector<fs::path>{disk.path() / "filler"}) << static_cast<int>(mode);
+    }
+}
+
+TEST(SaveFolder, VanishingDuringARecordingEndsItAtOnce)
+{
+    TempFolder parent;
+    const fs::path folder = parent.path() / "camera";
+    fs::create_directory(folder);
+    RecordingInto run(folder, Mode::Compressed, 0);
+    run.respondToArmedChange();
+    ASSERT_TRUE(run.form->Timer5.enabled());
+    fs::remove_all(folder);
+    ASSERT_TRUE(run.loggedWithin("錄影檔或存檔資料夾不見了", 3s));
+    EXPECT_FALSE(run.form->Timer5.enabled());
+    EXPECT_EQ(run.dialogs.boxes.size(), 2u);
+}
+
+}  // namespace
+}  // namespace varnok::test

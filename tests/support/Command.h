@@ -1,6 +1,11 @@
 #pragma once
 
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace varnok::test {
@@ -31,6 +36,31 @@ inline std::string probeVideo(const std::string& path, const std::string& keys)
 inline std::string decodeErrors(const std::string& path)
 {
     return commandOutput("ffmpeg -v error -i '" + path + "' -f null - 2>&1");
+}
+
+// What one of our programs said and how it ended.
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs `program arguments` in a shell; its standard error goes through a file
+// in `folder`.
+inline ToolRun runProgram(const std::string& program, const std::string& arguments, const std::filesystem::path& folder)
+{
+    const std::filesystem::path errors = folder / "stderr.txt";
+    const std::string command = program + " " + arguments + " 2>" + errors.string();
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, got);
+    run.status = WEXITSTATUS(pclose(pipe));
+    std::ifstream in(errors);
+    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    std::filesystem::remove(errors);
+    return run;
 }
 
 }  // namespace varnok::test

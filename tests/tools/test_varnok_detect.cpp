@@ -1,4 +1,5 @@
 // The threshold tuning tool, run as the operator runs it.
+#include "support/Command.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +10,9 @@
 namespace varnok::test {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 ToolRun runTool(const std::string& arguments, const fs::path& folder)
 {
-    const fs::path errors = folder / "stderr.txt";
-    const std::string command = std::string(VARNOK_DETECT) + " " + arguments + " 2>" + errors.string();
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.out.append(buffer, got);
-    run.status = WEXITSTATUS(pclose(pipe));
-    std::ifstream in(errors);
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
-    return run;
+    return runProgram(VARNOK_DETECT, arguments, folder);
 }
 
 TEST(VarnokDetect, PrintsTheMeasuresOfTwoPictures)

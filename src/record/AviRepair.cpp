@@ -1,0 +1,294 @@
+#include "record/AviRepair.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <regex>
+#include <vector>
+
+namespace varnok {
+namespace {
+
+constexpr std::uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
+constexpr std::uint32_t kHasIndex = 0x10;  // AVIF_HASINDEX
+
+std::uint32_t le32(const std::uint8_t* bytes)
+{
+    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+void putLe32(std::uint8_t* bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+bool unknownSize(std::uint32_t size)
+{
+    return size == 0 || size == 0xFFFFFFFF;
+}
+
+// The open file, read and patched in place.
+class AviFile {
+public:
+    explicit AviFile(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC))
+    {
+        struct stat info{};
+        if (fd_ >= 0 && ::fstat(fd_, &info) == 0)
+            size_ = static_cast<std::uint64_t>(info.st_size);
+    }
+    ~AviFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    AviFile(const AviFile&) = delete;
+    AviFile& operator=(const AviFile&) = delete;
+
+    bool open() const { return fd_ >= 0; }
+    std::uint64_t size() const { return size_; }
+    // Up to `count` bytes from `offset`; fewer at the end of the file.
+    std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t count) const
+    {
+        std::vector<std::uint8_t> bytes(count);
+        const ssize_t got = ::pread(fd_, bytes.data(), count, static_cast<off_t>(offset));
+        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        return bytes;
+    }
+    bool write(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) const
+    {
+        return ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    bool patch32(std::uint64_t offset, std::uint32_t value) const
+    {
+        std::vector<std::uint8_t> bytes(4);
+        putLe32(bytes.data(), value);
+        return write(offset, bytes);
+    }
+    bool truncate(std::uint64_t length) const { return ::ftruncate(fd_, static_cast<off_t>(length)) == 0; }
+    bool sync() const { return ::fsync(fd_) == 0; }
+
+private:
+    int fd_;
+    std::uint64_t size_ = 0;
+};
+
+struct Chunk {
+    std::string id;
+    std::uint32_t size = 0;
+    std::uint64_t at = 0;  // the chunk header
+    std::string listType;  // for 'LIST' and 'RIFF'
+};
+
+std::optional<Chunk> chunkAt(const AviFile& file, std::uint64_t at)
+{
+    const auto head = file.read(at, 12);
+    if (head.size() < 8)
+        return std::nullopt;
+    Chunk chunk{std::string(head.begin(), head.begin() + 4), le32(head.data() + 4), at, {}};
+    if ((chunk.id == "LIST" || chunk.id == "RIFF") && head.size() == 12)
+        chunk.listType.assign(head.begin() + 8, head.end());
+    return chunk;
+}
+
+std::uint64_t after(const Chunk& chunk)
+{
+    return chunk.at + 8 + chunk.size + (chunk.size & 1);
+}
+
+// Where the headers keep what the repair sets.
+struct Headers {
+    std::uint64_t avih = 0;  // data of each, 0 when absent
+    std::uint64_t strh = 0;
+    std::uint64_t dmlh = 0;
+    std::uint32_t handler = 0;  // the video stream's fccHandler
+};
+
+void readHeaderList(const AviFile& file, std::uint64_t begin, std::uint64_t end, Headers& headers)
+{
+    for (std::uint64_t at = begin; at + 8 <= end;) {
+        const auto chunk = chunkAt(file, at);
+        if (!chunk)
+            return;
+        if (chunk->id == "LIST")
+            readHeaderList(file, at + 12, std::min(after(*chunk), end), headers);
+        else if (chunk->id == "avih" && !headers.avih)
+            headers.avih = at + 8;
+        else if (chunk->id == "strh" && !headers.strh) {
+            headers.strh = at + 8;
+            const auto type = file.read(at + 8, 8);
+            if (type.size() == 8)
+                headers.handler = le32(type.data() + 4);
+        } else if (chunk->id == "dmlh" && !headers.dmlh)
+            headers.dmlh = at + 8;
+        at = after(*chunk);
+    }
+}
+
+bool isDataChunk(const std::string& id)
+{
+    return std::isdigit(static_cast<unsigned char>(id[0])) && std::isdigit(static_cast<unsigned char>(id[1])) &&
+           std::isalpha(static_cast<unsigned char>(id[2])) && std::isalpha(static_cast<unsigned char>(id[3]));
+}
+
+bool isKnownChunk(const std::string& id)
+{
+    return isDataChunk(id) || id == "JUNK" || id == "LIST" || (id[0] == 'i' && id[1] == 'x');
+}
+
+std::string upperFourCC(std::uint32_t code)
+{
+    std::string text;
+    for (int i = 0; i < 4; ++i)
+        text += static_cast<char>(std::toupper(static_cast<int>((code >> (8 * i)) & 0xFF)));
+    return text;
+}
+
+enum class KeyRule { Every, Mpeg4, H264 };
+
+KeyRule keyRuleFor(std::uint32_t handler)
+{
+    const std::string name = upperFourCC(handler);
+    for (const char* mpeg4 : {"FMP4", "XVID", "DIVX", "DX50", "MP4V"})
+        if (name == mpeg4)
+            return KeyRule::Mpeg4;
+    for (const char* h264 : {"H264", "X264", "AVC1"})
+        if (name == h264)
+            return KeyRule::H264;
+    return KeyRule::Every;  // uncompressed and Motion-JPEG: every frame stands alone
+}
+
+// Whether a compressed picture can be decoded alone, from its first bytes.
+bool isKeyPicture(KeyRule rule, const std::vector<std::uint8_t>& start)
+{
+    for (std::size_t i = 0; i + 4 < start.size(); ++i) {
+        if (start[i] != 0 || start[i + 1] != 0 || start[i + 2] != 1)
+            continue;
+        const std::uint8_t code = start[i + 3];
+        if (rule == KeyRule::Mpeg4 && code == 0xB6)
+            return (start[i + 4] >> 6) == 0;  // vop_coding_type I
+        if (rule == KeyRule::H264 && ((code & 0x1F) == 5 || (code & 0x1F) == 7))
+            return true;  // an IDR picture, or the parameter sets that lead one
+    }
+    return false;
+}
+
+struct IndexEntry {
+    std::string id;
+    std::uint32_t flags;
+    std::uint32_t offset;  // from the 'movi' fourcc
+    std::uint32_t size;
+};
+
+std::vector<std::uint8_t> idx1Of(const std::vector<IndexEntry>& entries)
+{
+    std::vector<std::uint8_t> bytes(8 + 16 * entries.size());
+    std::memcpy(bytes.data(), "idx1", 4);
+    putLe32(bytes.data() + 4, static_cast<std::uint32_t>(16 * entries.size()));
+    std::uint8_t* at = bytes.data() + 8;
+    for (const IndexEntry& e : entries) {
+        std::memcpy(at, e.id.data(), 4);
+        putLe32(at + 4, e.flags);
+        putLe32(at + 8, e.offset);
+        putLe32(at + 12, e.size);
+        at += 16;
+    }
+    return bytes;
+}
+
+AviRepair unreadable(std::string problem)
+{
+    return {AviRepair::Outcome::Unreadable, 0, std::move(problem)};
+}
+
+}  // namespace
+
+AviRepair repairAvi(const std::string& path)
+{
+    const AviFile file(path);
+    if (!file.open())
+        return unreadable(std::strerror(errno));
+    const auto riff = chunkAt(file, 0);
+    if (!riff || riff->id != "RIFF" || riff->listType != "AVI ")
+        return {AviRepair::Outcome::NotAvi, 0, "not an AVI file"};
+
+    Headers headers;
+    std::optional<Chunk> movi;
+    bool hasIndex = false;
+    const std::uint64_t riffEnd = unknownSize(riff->size) ? file.size() : std::min(after(*riff), file.size());
+    for (std::uint64_t at = 12; at + 8 <= riffEnd;) {
+        const auto chunk = chunkAt(file, at);
+        if (!chunk)
+            break;
+        if (chunk->id == "LIST" && chunk->listType == "hdrl")
+            readHeaderList(file, at + 12, std::min(after(*chunk), riffEnd), headers);
+        else if (chunk->id == "LIST" && chunk->listType == "movi") {
+            movi = chunk;
+            if (unknownSize(chunk->size))
+                break;  // the frames run to the end of the file
+        } else if (chunk->id == "idx1")
+            hasIndex = true;
+        at = after(*chunk);
+    }
+    if (!unknownSize(riff->size) && after(*riff) < file.size()) {
+        const auto next = chunkAt(file, after(*riff));
+        if (next && next->id == "RIFF")
+            return unreadable("continues past its first RIFF (over 1 GiB)");
+    }
+    if (!movi || !headers.avih || !headers.strh)
+        return unreadable("no frames or no headers");
+    const std::uint32_t recordedFrames = le32(file.read(headers.avih + 16, 4).data());
+    if (!unknownSize(riff->size) && riff->size + 8 == file.size() && hasIndex)
+        return {AviRepair::Outcome::Complete, recordedFrames, {}};
+
+    // Walk the chunks as far as they are whole.
+    const KeyRule keyRule = keyRuleFor(headers.handler);
+    const std::uint64_t moviData = movi->at + 12;
+    std::vector<IndexEntry> entries;
+    std::uint32_t videoFrames = 0;
+    std::uint64_t end = moviData;
+    while (true) {
+        const auto chunk = chunkAt(file, end);
+        if (!chunk || !isKnownChunk(chunk->id) || chunk->at + 8 + chunk->size > file.size() || chunk->id == "idx1")
+            break;
+        if (isDataChunk(chunk->id)) {
+            bool key = true;
+            if (chunk->id.ends_with("dc") && keyRule != KeyRule::Every)
+                key = isKeyPicture(keyRule, file.read(chunk->at + 8, std::min<std::uint32_t>(chunk->size, 4096)));
+            entries.push_back({chunk->id, key ? kKeyFrame : 0, static_cast<std::uint32_t>(chunk->at - (movi->at + 8)),
+                               chunk->size});
+            if (chunk->id.starts_with("00"))
+                ++videoFrames;
+        }
+        end = after(*chunk);
+    }
+    end = std::min(end, file.size());
+
+    const auto idx1 = idx1Of(entries);
+    const std::uint64_t newSize = end + idx1.size();
+    const std::uint32_t avihFlags = le32(file.read(headers.avih + 12, 4).data());
+    const bool done = file.write(end, idx1) && file.truncate(newSize) &&
+                      file.patch32(movi->at + 4, static_cast<std::uint32_t>(end - (movi->at + 8))) &&
+                      file.patch32(4, static_cast<std::uint32_t>(newSize - 8)) &&
+                      file.patch32(headers.avih + 12, avihFlags | kHasIndex) &&
+                      file.patch32(headers.avih + 16, videoFrames) && file.patch32(headers.strh + 32, videoFrames) &&
+                      (!headers.dmlh || file.patch32(headers.dmlh, videoFrames)) && file.sync();
+    if (!done)
+        return unreadable(std::string("cannot write: ") + std::strerror(errno));
+    return {AviRepair::Outcome::Repaired, videoFrames, {}};
+}
+
+bool isRecordingName(const std::string& fileName)
+{
+    static const std::regex pattern(R"(\d{4}-\d{2}-\d{2}\(\d{2}-\d{2}-\d{2}\)(-\d+)?\.avi)");
+    return std::regex_match(fileName, pattern);
+}
+
+}  // namespace varnok

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace varnok {
+
+// What repairAvi() found and did.
+struct AviRepair {
+    enum class Outcome {
+        Complete,   // a finished file: left as it was, byte for byte
+        Repaired,   // finished in place
+        NotAvi,     // not an AVI file: left alone
+        Unreadable  // cannot be opened, or an AVI this repair does not handle
+    };
+    Outcome outcome = Outcome::Unreadable;
+    std::uint32_t frames = 0;  // video frames in the file afterwards
+    std::string problem;       // why, when NotAvi or Unreadable
+};
+
+// Finishes an AVI left unfinished by a crash or a power loss (sizes and
+// frame counts 0 or 0xFFFFFFFF, no 'idx1'): cuts off a torn last chunk,
+// sets the RIFF and 'movi' sizes and the frame counts to the frames present,
+// and writes 'idx1' with each key frame marked (every frame of uncompressed
+// and Motion-JPEG video; intra pictures of MPEG-4 Part 2; IDR pictures of
+// H.264). Files that went on past their first RIFF (past 1 GiB) are not
+// handled. Never drops a whole frame.
+AviRepair repairAvi(const std::string& path);
+
+// True for a name the monitor gives its recordings: 2008-03-05(09-07-03).avi
+// or 2008-03-05(09-07-03)-2.avi.
+bool isRecordingName(const std::string& fileName);
+
+}  // namespace varnok

@@ -1,0 +1,218 @@
+// Recordings cut by a crash (a writer killed with SIGKILL), finished again in
+// place; files read back with ffprobe and ffmpeg.
+#include "record/AviRepair.h"
+#include "record/AviWriter.h"
+#include "record/CompressedRecorder.h"
+#include "support/Command.h"
+#include "support/VideoFixture.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <random>
+#include <thread>
+
+namespace varnok::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+AviVideoStream dibStream(int width, int height)
+{
+    AviVideoStream stream;
+    stream.handler = 0x20424944;  // 'DIB '
+    stream.format = {40, width, height, 1, 24, 0, static_cast<std::uint32_t>(width * height * 3), 0, 0, 0, 0};
+    return stream;
+}
+
+// Frame n: every byte depends on its place and on n.
+std::vector<std::uint8_t> framePicture(int width, int height, int n)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(n) * 13);
+    return bytes;
+}
+
+// A camera for the recorder: a new noisy frame every 10 ms of wall time.
+class NoisyFeed : public FrameFeed {
+public:
+    FrameSize frameSize() const override { return {160, 120}; }
+    double framesPerSecond() const override { return 30; }
+    NumberedFrame newest() const override
+    {
+        const auto number = static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count() / 10);
+        std::minstd_rand random(static_cast<unsigned>(number));
+        auto frame = std::make_shared<Frame24>(160, 120);
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 480; ++x)
+                frame->scanLine(y)[x] = static_cast<std::uint8_t>(random() & 0x3F) + static_cast<std::uint8_t>(x / 3);
+        return {frame, number};
+    }
+};
+
+// Runs `work` in a child process that tells each finished frame through a
+// pipe, kills it after `runFor`, and gives the number of frames it finished.
+int framesBeforeKill(const std::function<void(int tell)>& work, std::chrono::milliseconds runFor)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        work(channel[1]);
+        _exit(0);
+    }
+    close(channel[1]);
+    std::this_thread::sleep_for(runFor);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    int finished = 0;
+    char byte;
+    while (read(channel[0], &byte, 1) == 1)
+        ++finished;
+    close(channel[0]);
+    return finished;
+}
+
+std::string headerFrames(const fs::path& file)
+{
+    return probeVideo(file.string(), "nb_frames");
+}
+
+TEST(AviRepair, AClipKilledMidWayKeepsEveryFrameItWrote)
+{
+    TempFolder folder;
+    const fs::path clip = folder.path() / "2008-03-05(09-07-03).avi";
+    const int finished = framesBeforeKill(
+        [&](int tell) {
+            AviWriter writer(clip.string(), dibStream(40, 30));
+            for (int n = 0;; ++n) {
+                writer.writeFrame(framePicture(40, 30, n).data());
+                (void)!write(tell, "f", 1);
+                std::this_thread::sleep_for(5ms);
+            }
+        },
+        400ms);
+    ASSERT_GT(finished, 10);
+    const std::string before = headerFrames(clip);
+    EXPECT_TRUE(before == "nb_frames=0\n" || before == "nb_frames=N/A\n") << before << "as the crash left it";
+
+    const AviRepair repaired = repairAvi(clip.string());
+    ASSERT_EQ(repaired.outcome, AviRepair::Outcome::Repaired) << repaired.problem;
+    EXPECT_GE(static_cast<int>(repaired.frames), finished) << "no finished frame is lost";
+    EXPECT_LE(static_cast<int>(repaired.frames), finished + 1);
+    const std::string n = std::to_string(repaired.frames);
+    EXPECT_EQ(probeVideo(clip.string(), "nb_frames,nb_read_frames"), "nb_frames=" + n + "\nnb_read_frames=" + n + "\n");
+    EXPECT_EQ(decodeErrors(clip.string()), "");
+    // Frame 5 decodes to what was written: rows bottom-up in the file, BGR.
+    const std::string decoded = commandOutput("ffmpeg -v error -i '" + clip.string() +
+                                              "' -vf 'select=eq(n\\,5),vflip' -frames:v 1 -f rawvideo -pix_fmt bgr24 -");
+    const auto written = framePicture(40, 30, 5);
+    EXPECT_TRUE(decoded == std::string(written.begin(), written.end())) << "frame 5 as it was written";
+    EXPECT_EQ(repairAvi(clip.string()).outcome, AviRepair::Outcome::Complete) << "a second run changes nothing";
+}
+
+TEST(AviRepair, ARecordingKilledMidWayPlaysAndSeeksAgain)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "2008-03-05(09-07-03).avi";
+    NoisyFeed camera;
+    const int finished = framesBeforeKill(
+        [&](int tell) {
+            CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::Mpeg4Part2, 75});
+            for (;;) {
+                std::this_thread::sleep_for(33ms);
+                (void)!write(tell, "f", 1);
+            }
+        },
+        2500ms);
+    ASSERT_GT(finished, 30);
+    const AviRepair repaired = repairAvi(file.string());
+    ASSERT_EQ(repaired.outcome, AviRepair::Outcome::Repaired) << repaired.problem;
+    EXPECT_GT(repaired.frames, 40u) << "about 30 a second for 2.5 s";
+    const std::string n = std::to_string(repaired.frames);
+    EXPECT_EQ(probeVideo(file.string(), "nb_frames,nb_read_frames"), "nb_frames=" + n + "\nnb_read_frames=" + n + "\n");
+    EXPECT_EQ(decodeErrors(file.string()), "");
+    const std::string keys = commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
+                                           file.string() + "' | grep -c K");
+    EXPECT_GE(std::stoi(keys), 2) << "a key frame a second, marked in the index";
+    EXPECT_LT(std::stoi(keys), static_cast<int>(repaired.frames) / 4);
+    EXPECT_EQ(commandOutput("ffmpeg -v error -ss 1.2 -i '" + file.string() + "' -frames:v 1 -f null - 2>&1"), "")
+        << "a seek to the middle decodes";
+}
+
+// A finished clip of 20 frames of 40 x 30 in `folder`.
+fs::path finishedClip(const fs::path& folder)
+{
+    const fs::path clip = folder / "clip.avi";
+    AviWriter writer(clip.string(), dibStream(40, 30));
+    for (int n = 0; n < 20; ++n)
+        writer.writeFrame(framePicture(40, 30, n).data());
+    writer.close();
+    return clip;
+}
+
+std::string contents(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
+{
+    TempFolder folder;
+    const fs::path finished = finishedClip(folder.path());
+    const std::string original = contents(finished);
+    const std::uint64_t frameBytes = 8 + 40 * 30 * 3;
+    const std::uint64_t firstFrame = original.find("movi") + 4;
+
+    const fs::path cutBetween = folder.path() / "between.avi";
+    const fs::path cutInside = folder.path() / "inside.avi";
+    std::ofstream(cutBetween, std::ios::binary) << original.substr(0, firstFrame + 12 * frameBytes);
+    std::ofstream(cutInside, std::ios::binary) << original.substr(0, firstFrame + 7 * frameBytes + 1000);
+    const fs::path text = folder.path() / "notes.avi";
+    std::ofstream(text) << "not a video at all\n";
+
+    struct Case {
+        fs::path file;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {finished, 0, finished.string() + ": complete, 20 frames, left as it was\n", ""},
+        {cutBetween, 0, cutBetween.string() + ": repaired, 12 frames\n", ""},
+        {cutInside, 0, cutInside.string() + ": repaired, 7 frames\n", ""},
+        {text, 2, "", "varnok-repair: " + text.string() + ": not an AVI file\n"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runProgram(VARNOK_REPAIR, "'" + c.file.string() + "'", folder.path());
+        EXPECT_EQ(run.status, c.status) << c.file;
+        EXPECT_EQ(run.out, c.out) << c.file;
+        EXPECT_EQ(run.err, c.err) << c.file;
+    }
+    EXPECT_EQ(contents(finished), original) << "byte for byte";
+    EXPECT_EQ(contents(text), "not a video at all\n");
+    for (const fs::path& cut : {cutBetween, cutInside})
+        EXPECT_EQ(decodeErrors(cut.string()), "") << cut;
+}
+
+TEST(AviRepair, RecordingNamesAreRecognised)
+{
+    EXPECT_TRUE(isRecordingName("2008-03-05(09-07-03).avi"));
+    EXPECT_TRUE(isRecordingName("2008-03-05(09-07-03)-12.avi"));
+    EXPECT_FALSE(isRecordingName("holiday.avi"));
+    EXPECT_FALSE(isRecordingName("2008-03-05(09-07-03).jpg"));
+}
+
+}  // namespace
+}  // namespace varnok::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ inline constexpr std::string_view kCameraLost = "攝影機訊號中斷...";
 inline constexpr std::string_view kCameraBack = "攝影機恢復...";
 // A recording or snapshot refused, or ended early, to keep the disk's reserve.
 inline constexpr std::string_view kDiskFull = "磁碟空間不足...";
+// A recording left unfinished by a crash, finished at start-up.
+inline std::string recordingRepaired(std::string_view name, std::uint32_t frames)
+{
+    return "修復影片 " + std::string(name) + " (" + std::to_string(frames) + " 格)";
+}
 // A snapshot series still timed after capture was stopped.
 inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";

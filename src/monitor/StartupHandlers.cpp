@@ -1,6 +1,8 @@
 #include "controls/TimeFormat.h"
+#include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
+#include "record/AviRepair.h"
 
 namespace varnok {
 
@@ -21,6 +23,15 @@ void TForm1::FormShow()
     showDetectRate();
     applyThresholds();
     Timer2.setInterval(1000 / state.DetectFps);
+    repairUnfinishedRecordings();
+}
+
+// Recordings a crash or a power loss left unfinished become playable again.
+void TForm1::repairUnfinishedRecordings()
+{
+    const std::string folder = state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath;
+    for (const RepairedFile& file : varnok::repairUnfinishedRecordings(folder))
+        log(logtext::recordingRepaired(file.name, file.frames));
 }
 
 void TForm1::showPreviewRate()

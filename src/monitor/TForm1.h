@@ -117,6 +117,7 @@ private:
     void cameraBack();
     // False, with the log line, when `bytes` more would eat into the reserve.
     bool diskHasRoom(std::uint64_t bytes = 0);
+    void repairUnfinishedRecordings();
 
     FormServices services_;
     HandlerRunner runner_;

@@ -1,5 +1,7 @@
 #include "record/AviRepair.h"
 
+#include "record/FileLock.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <regex>
 #include <vector>
@@ -283,6 +286,24 @@ AviRepair repairAvi(const std::string& path)
     if (!done)
         return unreadable(std::string("cannot write: ") + std::strerror(errno));
     return {AviRepair::Outcome::Repaired, videoFrames, {}};
+}
+
+std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder)
+{
+    std::vector<RepairedFile> repaired;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !isRecordingName(name))
+            continue;
+        const FileLock lock(entry.path().string());
+        if (!lock.held())
+            continue;  // being written right now
+        const AviRepair result = repairAvi(entry.path().string());
+        if (result.outcome == AviRepair::Outcome::Repaired)
+            repaired.push_back({name, result.frames});
+    }
+    return repaired;
 }
 
 bool isRecordingName(const std::string& fileName)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -26,6 +27,16 @@ struct AviRepair {
 // H.264). Files that went on past their first RIFF (past 1 GiB) are not
 // handled. Never drops a whole frame.
 AviRepair repairAvi(const std::string& path);
+
+struct RepairedFile {
+    std::string name;
+    std::uint32_t frames;
+};
+
+// Repairs the recordings in `folder` that a crash left unfinished: files
+// with the monitor's names that no program is writing (a writer holds an
+// exclusive lock on its file). Gives the ones it repaired.
+std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder);
 
 // True for a name the monitor gives its recordings: 2008-03-05(09-07-03).avi
 // or 2008-03-05(09-07-03)-2.avi.

@@ -3,6 +3,7 @@
 #include "record/WriteAll.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -29,6 +30,7 @@ AviWriter::AviWriter(const std::string& path, const AviVideoStream& stream, std:
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd_ < 0)
         fail(errno);
+    ::flock(fd_, LOCK_EX | LOCK_NB);  // a repair at start-up leaves a clip being written alone
     buffer_.reserve(kBufferBytes);
     try {
         writeHeaders();

@@ -173,6 +173,7 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
         throw fail(ffmpegError(e.format->pb->error));
     e.headerWritten = true;
     wholeUpTo_ = avio_tell(e.format->pb);
+    lock_.emplace(path);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -292,6 +293,7 @@ void CompressedRecorder::completeFile()
         end_.error = "錄影檔無法完成：" + ffmpegError(completed < 0 ? completed : file->error);
     if (avio_closep(&e.format->pb) < 0 && !end_.error)
         end_.error = "錄影檔關閉失敗";
+    lock_.reset();
 }
 
 RecorderStats CompressedRecorder::stats() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "record/Compression.h"
+#include "record/FileLock.h"
 #include "record/FrameFeed.h"
 
 #include <atomic>
@@ -73,6 +74,7 @@ private:
     RecordingEnd end_;
     std::atomic<bool> endedEarly_{false};
     std::int64_t wholeUpTo_ = 0;  // file offset past the last packet written whole
+    std::optional<FileLock> lock_;  // while the file is being written
 };
 
 }  // namespace varnok

@@ -3,6 +3,7 @@
 #include "record/AviRepair.h"
 #include "record/AviWriter.h"
 #include "record/CompressedRecorder.h"
+#include "record/FileLock.h"
 #include "support/Command.h"
 #include "support/VideoFixture.h"
 
@@ -204,6 +205,26 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
     EXPECT_EQ(contents(text), "not a video at all\n");
     for (const fs::path& cut : {cutBetween, cutInside})
         EXPECT_EQ(decodeErrors(cut.string()), "") << cut;
+}
+
+TEST(AviRepair, AtStartUpOnlyOurUnfinishedRecordingsThatNobodyWritesAreRepaired)
+{
+    TempFolder folder;
+    const std::string finished = contents(finishedClip(folder.path()));
+    const std::string cut = finished.substr(0, finished.find("movi") + 4 + 9 * (8 + 40 * 30 * 3));
+    for (const char* name : {"2008-03-05(09-07-03).avi", "2008-03-05(09-07-04).avi", "holiday.avi"})
+        std::ofstream(folder.path() / name, std::ios::binary) << cut;
+    fs::rename(folder.path() / "clip.avi", folder.path() / "2008-03-05(09-07-05).avi");
+    const FileLock beingWritten((folder.path() / "2008-03-05(09-07-04).avi").string());
+    ASSERT_TRUE(beingWritten.held());
+
+    const auto repaired = repairUnfinishedRecordings(folder.path().string());
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_EQ(repaired[0].name, "2008-03-05(09-07-03).avi");
+    EXPECT_EQ(repaired[0].frames, 9u);
+    EXPECT_EQ(contents(folder.path() / "2008-03-05(09-07-04).avi"), cut) << "a file being written is left alone";
+    EXPECT_EQ(contents(folder.path() / "holiday.avi"), cut) << "only files with our names";
+    EXPECT_EQ(contents(folder.path() / "2008-03-05(09-07-05).avi"), finished);
 }
 
 TEST(AviRepair, RecordingNamesAreRecognised)

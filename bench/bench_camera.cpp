@@ -3,40 +3,19 @@
 // 30 frames a second, read by FFmpeg, converted, and painted scaled into the
 // panel of the real window (off screen) at preview rate 30. The double's copy
 // of each frame into its buffer is counted too (a kernel driver's is not).
-#include "app/MonitorWindow.h"
-#include "app/QtTimerHost.h"
-#include "capture/CameraCatalog.h"
-#include "support/FakeDialogs.h"
-#include "support/FakeOutside.h"
+#include "PreviewRig.h"
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <unistd.h>
 
 namespace {
 
 using namespace varnok;
-
-double processCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-void runEventLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // /dev/video0 is the camera double for the whole run.
 void useCameraDouble()
@@ -48,32 +27,17 @@ void useCameraDouble()
 
 void PreviewUsbCameraOneSecond(benchmark::State& state, FrameSize size)
 {
-    QtTimerHost timers;
-    SystemWallClock clock;
-    test::FakeDialogs dialogs;
-    CameraCatalog cameras;
-    test::CountedActivity activity;
-    test::RecordedMessenger messenger;
-    TForm1 form({timers, clock, dialogs, cameras, dialogs, activity, messenger, "/tmp/"});
-    MonitorWindow window(form);
-    form.FormCreate();
-    form.FormShow();
-    window.show();
-    form.BitBtn5Click();
-    dialogs.sizeAnswer = size;
-    form.BitBtn3Click();
-    if (form.state.Capturing != 1 || form.state.VideoFormat.bmiHeader.biWidth != size.width) {
+    bench::PreviewRig rig("");
+    rig.dialogs.sizeAnswer = size;
+    rig.form.BitBtn3Click();
+    if (rig.form.state.Capturing != 1 || rig.form.state.VideoFormat.bmiHeader.biWidth != size.width) {
         state.SkipWithError("the camera double did not connect at that size");
         return;
     }
-    state.SetLabel(form.state.CaptureWnd->streamFormat() + " F/s");
-    runEventLoopFor(500);  // settle: first paints, caches
-    for (auto _ : state) {
-        const double before = processCpuSeconds();
-        runEventLoopFor(1000);
-        state.SetIterationTime(processCpuSeconds() - before);
-    }
-    form.BitBtn5Click();
+    state.SetLabel(rig.form.state.CaptureWnd->streamFormat() + " F/s");
+    bench::runEventLoopFor(500);  // settle: first paints, caches
+    for (auto _ : state)
+        state.SetIterationTime(rig.cpuSecondsOver(1000));
 }
 BENCHMARK_CAPTURE(PreviewUsbCameraOneSecond, yuyv_640x480, FrameSize{640, 480})
     ->UseManualTime()

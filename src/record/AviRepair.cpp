@@ -64,6 +64,12 @@ public:
         bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         return bytes;
     }
+    // The number at `offset`; 0 past the end of the file.
+    std::uint32_t read32(std::uint64_t offset) const
+    {
+        const auto bytes = read(offset, 4);
+        return bytes.size() == 4 ? le32(bytes.data()) : 0;
+    }
     bool write(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) const
     {
         return ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
@@ -247,7 +253,7 @@ AviRepair repairAvi(const std::string& path)
     }
     if (!movi || !headers.avih || !headers.strh)
         return unreadable("no frames or no headers");
-    const std::uint32_t recordedFrames = le32(file.read(headers.avih + 16, 4).data());
+    const std::uint32_t recordedFrames = file.read32(headers.avih + 16);
     if (!unknownSize(riff->size) && riff->size + 8 == file.size() && hasIndex)
         return {AviRepair::Outcome::Complete, recordedFrames, {}};
 
@@ -276,7 +282,7 @@ AviRepair repairAvi(const std::string& path)
 
     const auto idx1 = idx1Of(entries);
     const std::uint64_t newSize = end + idx1.size();
-    const std::uint32_t avihFlags = le32(file.read(headers.avih + 12, 4).data());
+    const std::uint32_t avihFlags = file.read32(headers.avih + 12);
     const bool done = file.write(end, idx1) && file.truncate(newSize) &&
                       file.patch32(movi->at + 4, static_cast<std::uint32_t>(end - (movi->at + 8))) &&
                       file.patch32(4, static_cast<std::uint32_t>(newSize - 8)) &&

@@ -217,6 +217,85 @@ AviRepair unreadable(std::string problem)
     return {AviRepair::Outcome::Unreadable, 0, std::move(problem)};
 }
 
+// Where the first RIFF keeps its headers, its frames and its index.
+struct Layout {
+    Headers headers;
+    std::optional<Chunk> movi;
+    bool hasIndex = false;
+    bool continues = false;  // another RIFF follows (a file past 1 GiB)
+};
+
+Layout readLayout(const AviFile& file, const Chunk& riff)
+{
+    Layout layout;
+    const std::uint64_t riffEnd = unknownSize(riff.size) ? file.size() : std::min(after(riff), file.size());
+    for (std::uint64_t at = 12; at + 8 <= riffEnd;) {
+        const auto chunk = chunkAt(file, at);
+        if (!chunk)
+            break;
+        if (chunk->id == "LIST" && chunk->listType == "hdrl")
+            readHeaderList(file, at + 12, std::min(after(*chunk), riffEnd), layout.headers);
+        else if (chunk->id == "LIST" && chunk->listType == "movi") {
+            layout.movi = chunk;
+            if (unknownSize(chunk->size))
+                break;  // the frames run to the end of the file
+        } else if (chunk->id == "idx1")
+            layout.hasIndex = true;
+        at = after(*chunk);
+    }
+    if (!unknownSize(riff.size) && after(riff) < file.size()) {
+        const auto next = chunkAt(file, after(riff));
+        layout.continues = next && next->id == "RIFF";
+    }
+    return layout;
+}
+
+// The chunks of 'movi' as far as they are whole.
+struct Frames {
+    std::vector<IndexEntry> entries;
+    std::uint32_t video = 0;
+    std::uint64_t end = 0;  // past the last whole chunk
+};
+
+Frames walkFrames(const AviFile& file, const Chunk& movi, KeyRule keyRule)
+{
+    Frames frames;
+    frames.end = movi.at + 12;
+    while (true) {
+        const auto chunk = chunkAt(file, frames.end);
+        if (!chunk || !isKnownChunk(chunk->id) || chunk->at + 8 + chunk->size > file.size() || chunk->id == "idx1")
+            break;
+        if (isDataChunk(chunk->id)) {
+            bool key = true;
+            if (chunk->id.ends_with("dc") && keyRule != KeyRule::Every)
+                key = isKeyPicture(keyRule, file.read(chunk->at + 8, std::min<std::uint32_t>(chunk->size, 4096)));
+            frames.entries.push_back(
+                {chunk->id, key ? kKeyFrame : 0, static_cast<std::uint32_t>(chunk->at - (movi.at + 8)), chunk->size});
+            if (chunk->id.starts_with("00"))
+                ++frames.video;
+        }
+        frames.end = after(*chunk);
+    }
+    frames.end = std::min(frames.end, file.size());
+    return frames;
+}
+
+// Writes 'idx1' behind the last whole chunk and the sizes and counts that
+// go with it.
+bool finish(const AviFile& file, const Layout& layout, const Frames& frames)
+{
+    const Headers& headers = layout.headers;
+    const auto idx1 = idx1Of(frames.entries);
+    const std::uint64_t newSize = frames.end + idx1.size();
+    const std::uint32_t avihFlags = file.read32(headers.avih + 12);
+    return file.write(frames.end, idx1) && file.truncate(newSize) &&
+           file.patch32(layout.movi->at + 4, static_cast<std::uint32_t>(frames.end - (layout.movi->at + 8))) &&
+           file.patch32(4, static_cast<std::uint32_t>(newSize - 8)) &&
+           file.patch32(headers.avih + 12, avihFlags | kHasIndex) && file.patch32(headers.avih + 16, frames.video) &&
+           file.patch32(headers.strh + 32, frames.video) &&
+           (!headers.dmlh || file.patch32(headers.dmlh, frames.video)) && file.sync();
+}
+
 }  // namespace
 
 AviRepair repairAvi(const std::string& path)
@@ -227,71 +306,18 @@ AviRepair repairAvi(const std::string& path)
     const auto riff = chunkAt(file, 0);
     if (!riff || riff->id != "RIFF" || riff->listType != "AVI ")
         return {AviRepair::Outcome::NotAvi, 0, "not an AVI file"};
-
-    Headers headers;
-    std::optional<Chunk> movi;
-    bool hasIndex = false;
-    const std::uint64_t riffEnd = unknownSize(riff->size) ? file.size() : std::min(after(*riff), file.size());
-    for (std::uint64_t at = 12; at + 8 <= riffEnd;) {
-        const auto chunk = chunkAt(file, at);
-        if (!chunk)
-            break;
-        if (chunk->id == "LIST" && chunk->listType == "hdrl")
-            readHeaderList(file, at + 12, std::min(after(*chunk), riffEnd), headers);
-        else if (chunk->id == "LIST" && chunk->listType == "movi") {
-            movi = chunk;
-            if (unknownSize(chunk->size))
-                break;  // the frames run to the end of the file
-        } else if (chunk->id == "idx1")
-            hasIndex = true;
-        at = after(*chunk);
-    }
-    if (!unknownSize(riff->size) && after(*riff) < file.size()) {
-        const auto next = chunkAt(file, after(*riff));
-        if (next && next->id == "RIFF")
-            return unreadable("continues past its first RIFF (over 1 GiB)");
-    }
-    if (!movi || !headers.avih || !headers.strh)
+    const Layout layout = readLayout(file, *riff);
+    if (layout.continues)
+        return unreadable("continues past its first RIFF (over 1 GiB)");
+    if (!layout.movi || !layout.headers.avih || !layout.headers.strh)
         return unreadable("no frames or no headers");
-    const std::uint32_t recordedFrames = file.read32(headers.avih + 16);
-    if (!unknownSize(riff->size) && riff->size + 8 == file.size() && hasIndex)
-        return {AviRepair::Outcome::Complete, recordedFrames, {}};
+    if (!unknownSize(riff->size) && riff->size + 8 == file.size() && layout.hasIndex)
+        return {AviRepair::Outcome::Complete, file.read32(layout.headers.avih + 16), {}};
 
-    // Walk the chunks as far as they are whole.
-    const KeyRule keyRule = keyRuleFor(headers.handler);
-    const std::uint64_t moviData = movi->at + 12;
-    std::vector<IndexEntry> entries;
-    std::uint32_t videoFrames = 0;
-    std::uint64_t end = moviData;
-    while (true) {
-        const auto chunk = chunkAt(file, end);
-        if (!chunk || !isKnownChunk(chunk->id) || chunk->at + 8 + chunk->size > file.size() || chunk->id == "idx1")
-            break;
-        if (isDataChunk(chunk->id)) {
-            bool key = true;
-            if (chunk->id.ends_with("dc") && keyRule != KeyRule::Every)
-                key = isKeyPicture(keyRule, file.read(chunk->at + 8, std::min<std::uint32_t>(chunk->size, 4096)));
-            entries.push_back({chunk->id, key ? kKeyFrame : 0, static_cast<std::uint32_t>(chunk->at - (movi->at + 8)),
-                               chunk->size});
-            if (chunk->id.starts_with("00"))
-                ++videoFrames;
-        }
-        end = after(*chunk);
-    }
-    end = std::min(end, file.size());
-
-    const auto idx1 = idx1Of(entries);
-    const std::uint64_t newSize = end + idx1.size();
-    const std::uint32_t avihFlags = file.read32(headers.avih + 12);
-    const bool done = file.write(end, idx1) && file.truncate(newSize) &&
-                      file.patch32(movi->at + 4, static_cast<std::uint32_t>(end - (movi->at + 8))) &&
-                      file.patch32(4, static_cast<std::uint32_t>(newSize - 8)) &&
-                      file.patch32(headers.avih + 12, avihFlags | kHasIndex) &&
-                      file.patch32(headers.avih + 16, videoFrames) && file.patch32(headers.strh + 32, videoFrames) &&
-                      (!headers.dmlh || file.patch32(headers.dmlh, videoFrames)) && file.sync();
-    if (!done)
+    const Frames frames = walkFrames(file, *layout.movi, keyRuleFor(layout.headers.handler));
+    if (!finish(file, layout, frames))
         return unreadable(std::string("cannot write: ") + std::strerror(errno));
-    return {AviRepair::Outcome::Repaired, videoFrames, {}};
+    return {AviRepair::Outcome::Repaired, frames.video, {}};
 }
 
 std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder)

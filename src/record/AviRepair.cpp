@@ -117,6 +117,8 @@ struct Headers {
     std::uint64_t avih = 0;  // data of each, 0 when absent
     std::uint64_t strh = 0;
     std::uint64_t dmlh = 0;
+    std::uint64_t indx = 0;  // the super index of the video stream
+    std::uint32_t indxSize = 0;
     std::uint32_t handler = 0;  // the video stream's fccHandler
 };
 
@@ -137,6 +139,10 @@ void readHeaderList(const AviFile& file, std::uint64_t begin, std::uint64_t end,
                 headers.handler = le32(type.data() + 4);
         } else if (chunk->id == "dmlh" && !headers.dmlh)
             headers.dmlh = at + 8;
+        else if (chunk->id == "indx" && !headers.indx) {
+            headers.indx = at + 8;
+            headers.indxSize = chunk->size;
+        }
         at = after(*chunk);
     }
 }
@@ -222,7 +228,7 @@ struct Layout {
     Headers headers;
     std::optional<Chunk> movi;
     bool hasIndex = false;
-    bool continues = false;  // another RIFF follows (a file past 1 GiB)
+    std::vector<Chunk> moreRiffs;  // the 'AVIX' RIFFs of a file past 1 GiB
 };
 
 Layout readLayout(const AviFile& file, const Chunk& riff)
@@ -243,9 +249,14 @@ Layout readLayout(const AviFile& file, const Chunk& riff)
             layout.hasIndex = true;
         at = after(*chunk);
     }
-    if (!unknownSize(riff.size) && after(riff) < file.size()) {
-        const auto next = chunkAt(file, after(riff));
-        layout.continues = next && next->id == "RIFF";
+    for (std::uint64_t at = unknownSize(riff.size) ? file.size() : after(riff); at + 12 <= file.size();) {
+        const auto next = chunkAt(file, at);
+        if (!next || next->id != "RIFF" || next->listType != "AVIX")
+            break;
+        layout.moreRiffs.push_back(*next);
+        if (unknownSize(next->size))
+            break;
+        at = after(*next);
     }
     return layout;
 }
@@ -255,6 +266,7 @@ struct Frames {
     std::vector<IndexEntry> entries;
     std::uint32_t video = 0;
     std::uint64_t end = 0;  // past the last whole chunk
+    std::optional<Chunk> standardIndex;  // the 'ix00' of a finished RIFF
 };
 
 Frames walkFrames(const AviFile& file, const Chunk& movi, KeyRule keyRule)
@@ -265,6 +277,8 @@ Frames walkFrames(const AviFile& file, const Chunk& movi, KeyRule keyRule)
         const auto chunk = chunkAt(file, frames.end);
         if (!chunk || !isKnownChunk(chunk->id) || chunk->at + 8 + chunk->size > file.size() || chunk->id == "idx1")
             break;
+        if (chunk->id.starts_with("ix"))
+            frames.standardIndex = chunk;
         if (isDataChunk(chunk->id)) {
             bool key = true;
             if (chunk->id.ends_with("dc") && keyRule != KeyRule::Every)
@@ -296,6 +310,90 @@ bool finish(const AviFile& file, const Layout& layout, const Frames& frames)
            (!headers.dmlh || file.patch32(headers.dmlh, frames.video)) && file.sync();
 }
 
+// The standard index of one RIFF's frames: offsets from the RIFF's start
+// to each frame's data, the top bit of a size set for a frame that is no key.
+std::vector<std::uint8_t> standardIndexOf(const Frames& frames, const Chunk& riff, const Chunk& movi)
+{
+    std::vector<std::uint8_t> bytes(8 + 24 + 8 * frames.entries.size(), 0);
+    std::memcpy(bytes.data(), "ix00", 4);
+    putLe32(bytes.data() + 4, static_cast<std::uint32_t>(bytes.size() - 8));
+    bytes[8] = 2;   // longs per entry
+    bytes[11] = 1;  // an index of chunks
+    putLe32(bytes.data() + 12, static_cast<std::uint32_t>(frames.entries.size()));
+    std::memcpy(bytes.data() + 16, frames.entries.empty() ? "00db" : frames.entries.front().id.data(), 4);
+    putLe32(bytes.data() + 20, static_cast<std::uint32_t>(riff.at));
+    putLe32(bytes.data() + 24, static_cast<std::uint32_t>(riff.at >> 32));
+    std::uint8_t* at = bytes.data() + 32;
+    for (const IndexEntry& e : frames.entries) {
+        putLe32(at, static_cast<std::uint32_t>(movi.at + 8 + e.offset + 8 - riff.at));
+        putLe32(at + 4, e.size | (e.flags & kKeyFrame ? 0 : 0x80000000u));
+        at += 8;
+    }
+    return bytes;
+}
+
+struct SuperEntry {
+    std::uint64_t offset;
+    std::uint32_t size;
+    std::uint32_t frames;
+};
+
+// Cuts the last RIFF after its last whole frame and writes its standard
+// index there.
+std::optional<SuperEntry> finishLastRiff(const AviFile& file, const Chunk& riff, const Chunk& movi, KeyRule keyRule)
+{
+    const Frames frames = walkFrames(file, movi, keyRule);
+    const auto index = standardIndexOf(frames, riff, movi);
+    const std::uint64_t end = frames.end + index.size();
+    if (!file.write(frames.end, index) || !file.truncate(end) ||
+        !file.patch32(movi.at + 4, static_cast<std::uint32_t>(end - (movi.at + 8))) ||
+        !file.patch32(riff.at + 4, static_cast<std::uint32_t>(end - riff.at - 8)))
+        return std::nullopt;
+    return SuperEntry{frames.end, static_cast<std::uint32_t>(index.size()), frames.video};
+}
+
+// A file past its first RIFF: the earlier RIFFs kept their standard indexes,
+// the last one gets its own, and the super index in the header lists them.
+std::optional<std::uint32_t> finishOpenDml(const AviFile& file, const Chunk& first, const Layout& layout)
+{
+    const Headers& headers = layout.headers;
+    const KeyRule keyRule = keyRuleFor(headers.handler);
+    std::vector<SuperEntry> entries;
+    std::vector<Chunk> riffs{first};
+    riffs.insert(riffs.end(), layout.moreRiffs.begin(), layout.moreRiffs.end());
+    for (const Chunk& riff : riffs) {
+        const auto movi = &riff == &riffs.front() ? layout.movi : chunkAt(file, riff.at + 12);
+        if (!movi || movi->listType != "movi")
+            return std::nullopt;
+        const Frames frames = walkFrames(file, *movi, keyRule);
+        if (&riff != &riffs.back() && !frames.standardIndex)
+            return std::nullopt;  // an earlier RIFF without its index: not ours to guess
+        if (frames.standardIndex && !unknownSize(riff.size))
+            entries.push_back({frames.standardIndex->at, 8 + frames.standardIndex->size,
+                               file.read32(frames.standardIndex->at + 12)});
+        else if (const auto last = finishLastRiff(file, riff, *movi, keyRule))
+            entries.push_back(*last);
+        else
+            return std::nullopt;
+    }
+    if (!headers.indx || (headers.indxSize - 24) / 16 < entries.size())
+        return std::nullopt;
+    std::uint32_t total = 0;
+    bool done = file.patch32(headers.indx + 4, static_cast<std::uint32_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::uint64_t at = headers.indx + 24 + 16 * i;
+        done = done && file.patch32(at, static_cast<std::uint32_t>(entries[i].offset)) &&
+               file.patch32(at + 4, static_cast<std::uint32_t>(entries[i].offset >> 32)) &&
+               file.patch32(at + 8, entries[i].size) && file.patch32(at + 12, entries[i].frames);
+        total += entries[i].frames;
+    }
+    done = done && file.patch32(headers.avih + 16, entries.front().frames) && file.patch32(headers.strh + 32, total) &&
+           (!headers.dmlh || file.patch32(headers.dmlh, total)) && file.sync();
+    if (!done)
+        return std::nullopt;
+    return total;
+}
+
 }  // namespace
 
 AviRepair repairAvi(const std::string& path)
@@ -307,10 +405,16 @@ AviRepair repairAvi(const std::string& path)
     if (!riff || riff->id != "RIFF" || riff->listType != "AVI ")
         return {AviRepair::Outcome::NotAvi, 0, "not an AVI file"};
     const Layout layout = readLayout(file, *riff);
-    if (layout.continues)
-        return unreadable("continues past its first RIFF (over 1 GiB)");
     if (!layout.movi || !layout.headers.avih || !layout.headers.strh)
         return unreadable("no frames or no headers");
+    if (!layout.moreRiffs.empty()) {
+        const Chunk& last = layout.moreRiffs.back();
+        if (!unknownSize(last.size) && after(last) == file.size() && file.read32(layout.headers.indx + 4) == layout.moreRiffs.size() + 1)
+            return {AviRepair::Outcome::Complete, file.read32(layout.headers.strh + 32), {}};
+        if (const auto total = finishOpenDml(file, *riff, layout))
+            return {AviRepair::Outcome::Repaired, *total, {}};
+        return unreadable("its RIFFs past the first cannot be indexed");
+    }
     if (!unknownSize(riff->size) && riff->size + 8 == file.size() && layout.hasIndex)
         return {AviRepair::Outcome::Complete, file.read32(layout.headers.avih + 16), {}};
 

@@ -24,8 +24,9 @@ struct AviRepair {
 // sets the RIFF and 'movi' sizes and the frame counts to the frames present,
 // and writes 'idx1' with each key frame marked (every frame of uncompressed
 // and Motion-JPEG video; intra pictures of MPEG-4 Part 2; IDR pictures of
-// H.264). Files that went on past their first RIFF (past 1 GiB) are not
-// handled. Never drops a whole frame.
+// H.264). A file that went on past its first RIFF (past 1 GiB) gets the
+// OpenDML indexes instead: a standard index for its last RIFF and the super
+// index listing every RIFF's. Never drops a whole frame.
 AviRepair repairAvi(const std::string& path);
 
 struct RepairedFile {

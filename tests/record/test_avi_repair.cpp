@@ -151,6 +151,46 @@ TEST(AviRepair, ARecordingKilledMidWayPlaysAndSeeksAgain)
         << "a seek to the middle decodes";
 }
 
+TEST(AviRepair, AClipPastItsFirstRiffGetsItsOpenDmlIndexesBack)
+{
+    // RIFFs of about 40 KiB stand in for the 1 GiB ones of a long clip.
+    constexpr std::uint64_t kRiffBytes = 40 * 1024;
+    TempFolder folder;
+    const fs::path clip = folder.path() / "long.avi";
+    const int finished = framesBeforeKill(
+        [&](int tell) {
+            AviWriter writer(clip.string(), dibStream(40, 30), kRiffBytes);
+            for (int n = 0;; ++n) {
+                writer.writeFrame(framePicture(40, 30, n).data());
+                (void)!write(tell, "f", 1);
+                std::this_thread::sleep_for(5ms);
+            }
+        },
+        500ms);
+    ASSERT_GT(finished, 40);
+    std::ifstream in(clip, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    in.close();
+    std::size_t riffs = 0;
+    for (auto at = bytes.find("AVIX"); at != std::string::npos; at = bytes.find("AVIX", at + 1))
+        ++riffs;
+    ASSERT_GE(riffs, 2u) << "the clip went on past its first RIFF";
+
+    const AviRepair repaired = repairAvi(clip.string());
+    ASSERT_EQ(repaired.outcome, AviRepair::Outcome::Repaired) << repaired.problem;
+    EXPECT_GE(static_cast<int>(repaired.frames), finished);
+    EXPECT_LE(static_cast<int>(repaired.frames), finished + 1);
+    const std::string n = std::to_string(repaired.frames);
+    EXPECT_EQ(probeVideo(clip.string(), "nb_frames,nb_read_frames"), "nb_frames=" + n + "\nnb_read_frames=" + n + "\n");
+    EXPECT_EQ(decodeErrors(clip.string()), "");
+    const int late = static_cast<int>(repaired.frames) - 2;  // in the last RIFF
+    const std::string decoded = commandOutput("ffmpeg -v error -i '" + clip.string() + "' -vf 'select=eq(n\\," +
+                                              std::to_string(late) + "),vflip' -frames:v 1 -f rawvideo -pix_fmt bgr24 -");
+    const auto written = framePicture(40, 30, late);
+    EXPECT_TRUE(decoded == std::string(written.begin(), written.end())) << "frame " << late << " as it was written";
+    EXPECT_EQ(repairAvi(clip.string()).outcome, AviRepair::Outcome::Complete) << "a second run changes nothing";
+}
+
 // A finished clip of 20 frames of 40 x 30 in `folder`.
 fs::path finishedClip(const fs::path& folder)
 {

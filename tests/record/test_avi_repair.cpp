@@ -84,6 +84,19 @@ int framesBeforeKill(const std::function<void(int tell)>& work, std::chrono::mil
     return finished;
 }
 
+// A writer of 40 x 30 clip frames, one every 5 ms, for ever.
+std::function<void(int tell)> clipWriter(const fs::path& clip, std::uint64_t riffBytes = AviWriter::kRiffLimit)
+{
+    return [clip, riffBytes](int tell) {
+        AviWriter writer(clip.string(), dibStream(40, 30), riffBytes);
+        for (int n = 0;; ++n) {
+            writer.writeFrame(framePicture(40, 30, n).data());
+            (void)!write(tell, "f", 1);
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+}
+
 std::string headerFrames(const fs::path& file)
 {
     return probeVideo(file.string(), "nb_frames");
@@ -93,16 +106,7 @@ TEST(AviRepair, AClipKilledMidWayKeepsEveryFrameItWrote)
 {
     TempFolder folder;
     const fs::path clip = folder.path() / "2008-03-05(09-07-03).avi";
-    const int finished = framesBeforeKill(
-        [&](int tell) {
-            AviWriter writer(clip.string(), dibStream(40, 30));
-            for (int n = 0;; ++n) {
-                writer.writeFrame(framePicture(40, 30, n).data());
-                (void)!write(tell, "f", 1);
-                std::this_thread::sleep_for(5ms);
-            }
-        },
-        400ms);
+    const int finished = framesBeforeKill(clipWriter(clip), 400ms);
     ASSERT_GT(finished, 10);
     const std::string before = headerFrames(clip);
     EXPECT_TRUE(before == "nb_frames=0\n" || before == "nb_frames=N/A\n") << before << "as the crash left it";
@@ -157,16 +161,7 @@ TEST(AviRepair, AClipPastItsFirstRiffGetsItsOpenDmlIndexesBack)
     constexpr std::uint64_t kRiffBytes = 40 * 1024;
     TempFolder folder;
     const fs::path clip = folder.path() / "long.avi";
-    const int finished = framesBeforeKill(
-        [&](int tell) {
-            AviWriter writer(clip.string(), dibStream(40, 30), kRiffBytes);
-            for (int n = 0;; ++n) {
-                writer.writeFrame(framePicture(40, 30, n).data());
-                (void)!write(tell, "f", 1);
-                std::this_thread::sleep_for(5ms);
-            }
-        },
-        500ms);
+    const int finished = framesBeforeKill(clipWriter(clip, kRiffBytes), 500ms);
     ASSERT_GT(finished, 40);
     std::ifstream in(clip, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};

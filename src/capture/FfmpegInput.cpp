@@ -2,6 +2,7 @@
 
 #include "capture/NetworkAddress.h"
 #include "capture/V4l2Device.h"
+#include "record/FfmpegError.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -91,13 +92,6 @@ AVDictionary* inputOptions(FfmpegInput::Kind kind, const FfmpegInput::DeviceRequ
         av_dict_set(&options, "rw_timeout", kIoTimeoutMicroseconds, 0);
     }
     return options;
-}
-
-std::string ffmpegError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
 }
 
 std::string openFailure(FfmpegInput::Kind kind, const std::string& path, int code)

@@ -83,8 +83,7 @@ void TForm1::Timer6Timer()
 
 bool TForm1::diskHasRoom(std::uint64_t bytes)
 {
-    const std::string folder = state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath;
-    if (roomFor(folder, services_.diskReserve, bytes))
+    if (roomFor(saveFolder(), services_.diskReserve, bytes))
         return true;
     log(logtext::kDiskFull);
     return false;

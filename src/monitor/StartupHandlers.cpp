@@ -29,8 +29,7 @@ void TForm1::FormShow()
 // Recordings a crash or a power loss left unfinished become playable again.
 void TForm1::repairUnfinishedRecordings()
 {
-    const std::string folder = state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath;
-    for (const RepairedFile& file : varnok::repairUnfinishedRecordings(folder))
+    for (const RepairedFile& file : varnok::repairUnfinishedRecordings(saveFolder()))
         log(logtext::recordingRepaired(file.name, file.frames));
 }
 

@@ -117,6 +117,8 @@ private:
     void cameraBack();
     // False, with the log line, when `bytes` more would eat into the reserve.
     bool diskHasRoom(std::uint64_t bytes = 0);
+    // Where recordings go: the chosen folder, else the default one.
+    std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
     void repairUnfinishedRecordings();
 
     FormServices services_;

@@ -1,5 +1,6 @@
 #include "record/CompressedRecorder.h"
 
+#include "record/FfmpegError.h"
 #include "record/FileWriteError.h"
 #include "record/FreeSpace.h"
 
@@ -18,13 +19,6 @@ extern "C" {
 
 namespace varnok {
 namespace {
-
-std::string ffmpegError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 const AVCodec* findEncoder(VideoCodec codec)
 {

@@ -49,16 +49,9 @@ struct RecordingInto : Monitoring {
                 frame.scanLine(y)[x] = static_cast<std::uint8_t>(random());
         return frame;
     }
-    // Virtual and real time pass together until the line is logged.
     bool loggedWithin(const std::string& line, std::chrono::milliseconds limit)
     {
-        for (auto waited = 0ms; waited < limit; waited += 20ms) {
-            if (countOf(form->Memo1.text(), line) > 0)
-                return true;
-            std::this_thread::sleep_for(20ms);
-            clock.advance(20);
-        }
-        return false;
+        return waitFor([&] { return countOf(form->Memo1.text(), line) > 0; }, limit);
     }
 };
 

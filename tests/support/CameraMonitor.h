@@ -3,10 +3,7 @@
 #include "capture/CameraCatalog.h"
 #include "support/FormFixture.h"
 
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 
 namespace varnok::test {
 
@@ -18,18 +15,6 @@ struct CameraMonitor : BasicFormFixture<CameraCatalog> {
     {
         cameras = CameraCatalog(firstSource);
         startUp();
-    }
-    // Virtual and real time pass together in steps of 50 ms until the
-    // condition holds; false when it does not within the limit.
-    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-    {
-        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(50)) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            clock.advance(50);
-        }
-        return condition();
     }
     bool logged(const std::string& line) const { return form->Memo1.text().find(line) != std::string::npos; }
 };

@@ -6,7 +6,10 @@
 #include "support/FakeOutside.h"
 #include "support/ScriptedSource.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace varnok::test {
 
@@ -44,6 +47,19 @@ struct BasicFormFixture {
         form->state.RecordArmed = 1;
         form->Timer3.setEnabled(true);
         clock.advance(form->Timer3.interval());
+    }
+    // Virtual and real time pass together in steps of 50 ms until the
+    // condition holds, for work done on threads of its own (cameras,
+    // recorders); false when it does not within the limit.
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+    {
+        for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += std::chrono::milliseconds(50)) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            clock.advance(50);
+        }
+        return condition();
     }
     // A press of the start/stop button.
     void pressStartStop()

@@ -71,6 +71,9 @@ public:
     // A fresh frame, newer than the previous grab; nothing when not connected
     // or when the camera delivers none in time. Preview goes on.
     std::optional<Frame24> grabFrame();
+    // The newest frame the camera delivered, shared and without waiting;
+    // nothing when not connected.
+    NumberedFrame newestFrame() const { return source_ ? source_->newest() : NumberedFrame{}; }
     // The sequence settings; a connect sets the frame period to the camera's.
     void getSequenceSetup(CaptureParms& parms) const { parms = sequenceSetup_; }
     void setSequenceSetup(const CaptureParms& parms) { sequenceSetup_ = parms; }

@@ -177,13 +177,18 @@ void TForm1::GrabFrame(TImage& holder, bool /*to24bit*/)
         holder.picture = std::move(*frame);
         return;
     }
+    std::rethrow_exception(missingFrameError(window));
+}
+
+std::exception_ptr TForm1::missingFrameError(CaptureWindow* window)
+{
     if (!SendCapture(window, &CaptureWindow::cameraLost))
-        throw CaptureError("擷取影像失敗：攝影機沒有送出新的影像");
+        return std::make_exception_ptr(CaptureError("擷取影像失敗：攝影機沒有送出新的影像"));
     cameraLost();
     if (lossBoxShown_)
-        throw QuietAbort();
+        return std::make_exception_ptr(QuietAbort());
     lossBoxShown_ = true;
-    throw CaptureError("擷取影像失敗：攝影機訊號中斷，正在重新連接");
+    return std::make_exception_ptr(CaptureError("擷取影像失敗：攝影機訊號中斷，正在重新連接"));
 }
 
 // Frames stopping is an event of the camera, told once; the ticks that need

@@ -6,12 +6,15 @@
 #include "record/TMyAVI.h"
 
 #include <climits>
+#include <memory>
 #include <stdexcept>
 
 namespace varnok {
 namespace {
 
 constexpr std::int32_t kClipFramesPerSecond = 10;
+constexpr int kClipFrameMs = 1000 / kClipFramesPerSecond;
+constexpr int kClipClosePollMs = 10;
 
 // The index of the last frame of a clip of Edit3 seconds: seconds x 10.
 std::int32_t lastClipFrame(const std::string& edit3)
@@ -37,37 +40,97 @@ void TForm1::CheckBox4Click()
     }
 }
 
+// The clip is taken in true time, one frame each 100 ms, the newest the
+// camera has (a slower camera's frame again), while the window goes on; the
+// writes run on the clip writer's thread. No other handler runs until the
+// file is closed.
 void TForm1::recordFrameSequence()
 {
     if (!diskHasRoom())
         return;
-    TMyAVI avi(services_.dialogs);
+    auto avi = std::make_unique<TMyAVI>(services_.dialogs);
     const std::string stamp = eventStamp(services_.clock.localNow());
     Label9.setCaption(stamp);
-    avi.Rate = kClipFramesPerSecond;
-    avi.Width = state.VideoFormat.bmiHeader.biWidth;
-    avi.Height = state.VideoFormat.bmiHeader.biHeight;
+    avi->Rate = kClipFramesPerSecond;
+    avi->Width = state.VideoFormat.bmiHeader.biWidth;
+    avi->Height = state.VideoFormat.bmiHeader.biHeight;
     log(logtext::eventStarted(stamp));
-    avi.OpenAVIFile(eventFilePath(state.SavePath, services_.defaultSaveFolder, stamp, ".avi"), TMyAVI::kCreate);
+    avi->OpenAVIFile(eventFilePath(state.SavePath, services_.defaultSaveFolder, stamp, ".avi"), TMyAVI::kCreate);
+    std::int32_t last = 0;
     try {
-        const std::int32_t last = lastClipFrame(Edit3.text());
-        for (std::int32_t frame = 0; frame <= last; ++frame) {
-            GrabFrame(Image5, true);
-            if (!diskHasRoom(avi.FrameFormat.biSizeImage))
-                break;  // a short clip, closed whole
-            avi.WriteFrame(std::get<Frame24>(Image5.picture));
-        }
-        avi.Finish();
-    } catch (const ClipFrameSizeChanged&) {
-        avi.Finish();
-        avi.DiscardIfEmpty();
-        log(logtext::kClipEndedBySizeChange);
+        last = lastClipFrame(Edit3.text());
     } catch (...) {
-        // The clip stays playable up to its last whole frame; one without a
-        // frame is not worth keeping.
-        avi.DiscardIfEmpty();
+        avi->DiscardIfEmpty();
         throw;
     }
+    clip_ = std::make_unique<ClipInProgress>();
+    clip_->size = {avi->Width, avi->Height};
+    clip_->frameBytes = avi->FrameFormat.biSizeImage;
+    clip_->framesLeft = last < 0 ? 0 : last + 1;
+    clip_->writer = std::make_unique<ClipWriter>(std::move(avi));
+    gate_.close();
+    clipPace_->start(kClipFrameMs);
+    clipTick();  // the first frame at once
+}
+
+void TForm1::clipTick()
+{
+    ClipInProgress& clip = *clip_;
+    if (clip.closing) {
+        if (clip.writer->finished())
+            closeClip();
+    } else if (std::exception_ptr error = clip.writer->error()) {
+        endClip(true, error);
+    } else if (clip.framesLeft == 0) {
+        endClip(false);
+    } else {
+        takeClipFrame(clip);
+    }
+}
+
+void TForm1::takeClipFrame(ClipInProgress& clip)
+{
+    CaptureWindow* window = state.CaptureWnd.get();
+    const NumberedFrame newest = SendCapture(window, &CaptureWindow::newestFrame);
+    if (!newest.frame || SendCapture(window, &CaptureWindow::cameraLost))
+        return endClip(true, missingFrameError(window));
+    if (newest.frame->width() != clip.size.width || newest.frame->height() != clip.size.height) {
+        log(logtext::kClipEndedBySizeChange);
+        return endClip(true);
+    }
+    if (!diskHasRoom(clip.frameBytes * (clip.writer->waiting() + 1)))
+        return endClip(true);  // a short clip, closed whole
+    clip.writer->write(newest.frame);
+    clip.last = newest.frame;
+    if (--clip.framesLeft == 0)
+        endClip(false);
+}
+
+// The file is completed on the writer's thread; the pace ticks, quicker now,
+// wait for it.
+void TForm1::endClip(bool early, std::exception_ptr failure)
+{
+    clip_->closing = true;
+    clip_->endedEarly = early;
+    clip_->failure = std::move(failure);
+    clip_->writer->finish();
+    clipPace_->start(kClipClosePollMs);
+}
+
+// The events that came meanwhile run now; then the reason the clip ended
+// early, if it was an error, is shown as the handler's would have been.
+void TForm1::closeClip()
+{
+    clipPace_->stop();
+    const std::unique_ptr<ClipInProgress> clip = std::move(clip_);
+    const std::exception_ptr failure = clip->failure ? clip->failure : clip->writer->error();
+    if (clip->endedEarly || failure)
+        clip->writer->clip().DiscardIfEmpty();  // one without a frame is not worth keeping
+    if (clip->last)
+        Image5.picture = *clip->last;
+    gate_.open([this](const EventGate::Event& event) { runner_.run(event); });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 }  // namespace varnok

@@ -7,7 +7,8 @@ namespace varnok {
 TForm1::TForm1(FormServices services)
     : Form1Controls(services.defaultSaveFolder),
       services_(std::move(services)),
-      runner_(services_.dialogs, std::string(kApplicationTitle), [this](std::string_view message) { log(message); })
+      runner_(services_.dialogs, std::string(kApplicationTitle), [this](std::string_view message) { log(message); }),
+      clipPace_(services_.timers.createSlot([this] { runner_.run([this] { clipTick(); }); }))
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
@@ -25,9 +26,18 @@ TForm1::TForm1(FormServices services)
     TrackBar1.OnChange = [this] { TrackBar1Change(); };
 }
 
-std::function<void()> TForm1::event(Handler handler)
+std::function<void()> TForm1::timerEvent(TTimer TForm1::*timer, Handler handler)
 {
-    return [this, handler] { runEvent([this, handler] { (this->*handler)(); }); };
+    return [this, timer, handler] {
+        const auto elapse = [this, handler] { (this->*handler)(); };
+        if (!gate_.hold(elapse, &(this->*timer)))
+            runner_.run(elapse);
+    };
+}
+
+std::function<void()> TForm1::displayEvent(Handler handler)
+{
+    return [this, handler] { runner_.run([this, handler] { (this->*handler)(); }); };
 }
 
 }  // namespace varnok

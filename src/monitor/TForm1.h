@@ -4,6 +4,7 @@
 #include "capture/CaptureDialogs.h"
 #include "capture/FrameSource.h"
 #include "controls/Dialogs.h"
+#include "controls/EventGate.h"
 #include "controls/HandlerRunner.h"
 #include "controls/LocalTime.h"
 #include "controls/TTimer.h"
@@ -11,9 +12,12 @@
 #include "monitor/Form1Controls.h"
 #include "monitor/MonitorState.h"
 #include "monitor/UserActivity.h"
+#include "record/ClipWriter.h"
 #include "record/FreeSpace.h"
 
+#include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,8 +51,12 @@ public:
     MonitorState state;
 
     // Runs an event from the event loop (a click, an elapse) through the
-    // error runner.
-    void runEvent(const std::function<void()>& handler) { runner_.run(handler); }
+    // error runner; while a clip is recorded it waits until the clip is closed.
+    void runEvent(const std::function<void()>& handler)
+    {
+        if (!gate_.hold(handler))
+            runner_.run(handler);
+    }
     // The activity log's append rule.
     void log(std::string_view message) { Memo1.append(message); }
 
@@ -87,6 +95,9 @@ public:
     void BitBtn4Click();
     void BitBtn1Click();
 
+    // From the start of a frame-sequence clip until its file is closed.
+    bool recordingClip() const { return clip_ != nullptr; }
+
     // Puts a fresh camera frame into the holder, or throws CaptureError
     // (ending the calling handler) when there is none. Frames always arrive
     // as 24-bit bitmaps, so to24bit changes nothing. While the camera is lost
@@ -96,7 +107,23 @@ public:
 
 private:
     using Handler = void (TForm1::*)();
-    std::function<void()> event(Handler handler);
+    // The elapse of a timer whose handler waits for a clip to close.
+    std::function<void()> timerEvent(TTimer TForm1::*timer, Handler handler);
+    // The elapse of a timer whose handler only shows what is, and runs
+    // during a clip as well.
+    std::function<void()> displayEvent(Handler handler);
+
+    // A frame-sequence clip being recorded: one frame a pace tick.
+    struct ClipInProgress {
+        std::unique_ptr<ClipWriter> writer;
+        FrameSize size;
+        std::uint64_t frameBytes = 0;
+        std::int32_t framesLeft = 0;
+        std::shared_ptr<const Frame24> last;
+        bool closing = false;
+        bool endedEarly = false;
+        std::exception_ptr failure;
+    };
 
     void showPreviewRate();
     void showDetectRate();
@@ -112,9 +139,16 @@ private:
     void startFirstTickedMode();
     void startSnapshots();
     void recordFrameSequence();
+    void clipTick();
+    void takeClipFrame(ClipInProgress& clip);
+    void endClip(bool early, std::exception_ptr failure = nullptr);
+    void closeClip();
     void startCompressedRecording();
     void cameraLost();
     void cameraBack();
+    // Why a handler that needs a frame got none: the camera is lost (a box
+    // the first time, quietly afterwards) or sent none in time.
+    std::exception_ptr missingFrameError(CaptureWindow* window);
     // False, with the log line, when `bytes` more would eat into the reserve.
     bool diskHasRoom(std::uint64_t bytes = 0);
     // Where recordings go: the chosen folder, else the default one.
@@ -126,16 +160,19 @@ private:
     bool snapshotFailureShown_ = false;
     bool cameraLost_ = false;
     bool lossBoxShown_ = false;
+    EventGate gate_;
+    std::unique_ptr<ClipInProgress> clip_;
+    std::unique_ptr<TimerHost::Slot> clipPace_;
 
 public:
     // Declared after the services and the runner they are built with.
-    TTimer Timer1{services_.timers, 6000, false, event(&TForm1::Timer1Timer)};
-    TTimer Timer2{services_.timers, 1000, false, event(&TForm1::Timer2Timer)};
-    TTimer Timer3{services_.timers, 50, false, event(&TForm1::Timer3Timer)};
-    TTimer Timer4{services_.timers, 500, false, event(&TForm1::Timer4Timer)};
-    TTimer Timer5{services_.timers, 10000, false, event(&TForm1::Timer5Timer)};
-    TTimer Timer6{services_.timers, 1000, false, event(&TForm1::Timer6Timer)};
-    TTimer Timer7{services_.timers, 250, true, event(&TForm1::Timer7Timer)};
+    TTimer Timer1{services_.timers, 6000, false, timerEvent(&TForm1::Timer1, &TForm1::Timer1Timer)};
+    TTimer Timer2{services_.timers, 1000, false, timerEvent(&TForm1::Timer2, &TForm1::Timer2Timer)};
+    TTimer Timer3{services_.timers, 50, false, timerEvent(&TForm1::Timer3, &TForm1::Timer3Timer)};
+    TTimer Timer4{services_.timers, 500, false, timerEvent(&TForm1::Timer4, &TForm1::Timer4Timer)};
+    TTimer Timer5{services_.timers, 10000, false, timerEvent(&TForm1::Timer5, &TForm1::Timer5Timer)};
+    TTimer Timer6{services_.timers, 1000, false, timerEvent(&TForm1::Timer6, &TForm1::Timer6Timer)};
+    TTimer Timer7{services_.timers, 250, true, displayEvent(&TForm1::Timer7Timer)};
 };
 
 }  // namespace varnok

@@ -94,6 +94,7 @@ TEST(DiskReserve, ARunningClipEndsWholeBeforeIt)
     SKIP_WITHOUT_SMALL_DISK(disk);
     RecordingInto run(disk.path(), Mode::Clip, 320 * 1024);
     run.respondToArmedChange();
+    ASSERT_TRUE(run.untilClipClosed());
     EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull), 1u);
     const auto files = filesIn(disk.path());
     ASSERT_EQ(files.size(), 1u);

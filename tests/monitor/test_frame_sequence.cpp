@@ -30,19 +30,31 @@ std::string topDown(const Frame24& frame)
     return bytes;
 }
 
-// A monitor with frame-sequence mode on and an armed change waiting.
+// A monitor with frame-sequence mode on and an armed change waiting, over a
+// camera that runs by itself on the virtual clock, at 10 frames a second
+// unless told otherwise.
 struct ClipRun : FormFixture {
     TempFolder folder;
     std::shared_ptr<ScriptedFeed> camera;
-    int produced = 0;
+    std::int64_t clipStart = 0;
 
-    explicit ClipRun(FrameSize size) : camera(cameras.answerAt(0, size))
+    explicit ClipRun(FrameSize size, double framesPerSecond = 10,
+                     std::function<Frame24(FrameSize, int)> frameAt = cameraFrame)
+        : camera(cameras.answerAt(0, size))
     {
-        camera->produce = [this](int) { return cameraFrame(camera->size, produced++); };
+        camera->framesPerSecond = framesPerSecond;
+        camera->produce = [this, frameAt](int n) { return frameAt(camera->size, n); };
+        camera->liveClock = [this] { return clock.nowMs(); };
         startUp();
         pressStartStop();
         form->state.SavePath = folder.path().string();
         form->CheckBox4.setChecked(true);
+    }
+    // Starts the clip; the first frame is the camera's newest at that moment.
+    void startClip()
+    {
+        respondToArmedChange();
+        clipStart = clock.nowMs();
     }
     std::vector<fs::path> clips() const
     {
@@ -51,6 +63,8 @@ struct ClipRun : FormFixture {
             found.push_back(entry.path());
         return found;
     }
+    // The number of the camera's frame that was newest when the clip began.
+    int firstFrame() const { return static_cast<int>(clipStart * camera->framesPerSecond / 1000); }
 };
 
 TEST(FrameSequence, ClipsOfTenTimesTheLengthPlusOneFrames)
@@ -63,7 +77,8 @@ TEST(FrameSequence, ClipsOfTenTimesTheLengthPlusOneFrames)
     for (const Case& c : {Case{"0", 1, 320}, Case{"1", 11, 321}, Case{"10", 101, 320}, Case{"10", 101, 321}}) {
         ClipRun run({c.width, 24});
         run.form->Edit3.setText(c.seconds);
-        run.respondToArmedChange();
+        run.startClip();
+        ASSERT_TRUE(run.untilClipClosed());
         const auto clips = run.clips();
         ASSERT_EQ(clips.size(), 1u) << c.seconds;
         EXPECT_EQ(clips[0].filename().string(), run.form->Label9.caption() + ".avi");
@@ -73,7 +88,7 @@ TEST(FrameSequence, ClipsOfTenTimesTheLengthPlusOneFrames)
             << c.seconds << " s at width " << c.width;
         std::string expected;
         for (int n = 0; n < c.frames; ++n)
-            expected += topDown(cameraFrame({c.width, 24}, n));  // frame 0 came with the connect
+            expected += topDown(cameraFrame({c.width, 24}, run.firstFrame() + n));
         EXPECT_TRUE(commandOutput("ffmpeg -v error -i '" + clips[0].string() + "' -f rawvideo -pix_fmt bgr24 -") ==
                     expected)
             << "decoded pixels, width " << c.width;
@@ -82,11 +97,80 @@ TEST(FrameSequence, ClipsOfTenTimesTheLengthPlusOneFrames)
     }
 }
 
+// Frame n of the camera carries its number in its first pixel.
+Frame24 frameNumbered(FrameSize size, int n)
+{
+    Frame24 frame = ScriptedFeed::greyFrame(size, 128);
+    frame.scanLine(0)[0] = static_cast<std::uint8_t>(n & 0xFF);
+    frame.scanLine(0)[1] = static_cast<std::uint8_t>(n >> 8);
+    return frame;
+}
+
+// The camera frame numbers of a clip of 8 x 4 pixel frames, in order.
+std::vector<int> frameNumbersOf(const fs::path& clip)
+{
+    const std::string bytes = commandOutput("ffmpeg -v error -i '" + clip.string() + "' -f rawvideo -pix_fmt bgr24 -");
+    constexpr std::size_t kFrameBytes = 8 * 4 * 3;
+    std::vector<int> numbers;
+    for (std::size_t at = 0; at + kFrameBytes <= bytes.size(); at += kFrameBytes)
+        numbers.push_back(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return numbers;
+}
+
+TEST(FrameSequence, ClipsTakeOneFrameEachTenthOfASecondOfCameraTime)
+{
+    struct Case {
+        double framesPerSecond;
+        int step;  // camera frames from one clip frame to the next
+    };
+    for (const Case& c : {Case{30, 3}, Case{5, 0}}) {
+        ClipRun run({8, 4}, c.framesPerSecond, frameNumbered);
+        run.startClip();
+        ASSERT_TRUE(run.untilClipClosed());
+        const auto clips = run.clips();
+        ASSERT_EQ(clips.size(), 1u);
+        const std::vector<int> numbers = frameNumbersOf(clips[0]);
+        ASSERT_EQ(numbers.size(), 101u) << c.framesPerSecond << " F/s";
+        const double span = (numbers.back() - numbers.front()) / c.framesPerSecond;
+        EXPECT_NEAR(span, 10.0, 0.2) << c.framesPerSecond << " F/s: seconds of camera time the clip covers";
+        for (std::size_t i = 1; i < numbers.size(); ++i) {
+            const int step = numbers[i] - numbers[i - 1];
+            if (c.step > 0) {
+                EXPECT_EQ(step, c.step) << "frame " << i;
+            } else if (i > 1) {  // a slower camera: each of its frames twice
+                EXPECT_EQ(step + numbers[i - 1] - numbers[i - 2], 1) << "frame " << i;
+            }
+        }
+    }
+}
+
+TEST(FrameSequence, OtherHandlersWaitForTheClipWhileTheWindowGoesOn)
+{
+    ClipRun run({32, 8});
+    TForm1& f = *run.form;
+    f.CheckBox2.setChecked(true);
+    f.Edit3.setText("3");
+    run.startClip();
+    f.Timer2.setEnabled(true);  // measuring, due several times during the clip
+    bool clicked = false;
+    f.runEvent([&] { clicked = true; });
+    const std::string clock = f.StatusBar1.panelText(0);
+    run.clock.advance(2000);
+    EXPECT_FALSE(clicked) << "the click waits";
+    EXPECT_EQ(run.camera->grabs, 0) << "no measuring during the clip";
+    EXPECT_NE(f.StatusBar1.panelText(0), clock) << "the status bar clock runs";
+
+    ASSERT_TRUE(run.untilClipClosed());
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(run.camera->grabs, 1) << "the measuring that waited ran once when the clip was closed";
+}
+
 TEST(FrameSequence, NegativeLengthKeepsAClipWithoutFrames)
 {
     ClipRun run({32, 8});
     run.form->Edit3.setText("-1");
-    run.respondToArmedChange();
+    run.startClip();
+    ASSERT_TRUE(run.untilClipClosed());
     const auto clips = run.clips();
     ASSERT_EQ(clips.size(), 1u);
     const std::string probed = probeVideo(clips[0].string(), "codec_type,width,nb_read_frames");
@@ -100,37 +184,35 @@ TEST(FrameSequence, ALengthThatIsNoNumberOrTooLongLeavesNoFile)
     for (const char* text : {"ten", "300000000"}) {
         ClipRun run({32, 8});
         run.form->Edit3.setText(text);
-        run.respondToArmedChange();
+        run.startClip();
+        EXPECT_FALSE(run.form->recordingClip());
         EXPECT_TRUE(run.clips().empty()) << text;
         ASSERT_EQ(run.dialogs.boxes.size(), 2u) << text;
         EXPECT_FALSE(run.form->Timer3.enabled());
     }
 }
 
-TEST(FrameSequence, AFailedGrabKeepsTheFramesSoFar)
+TEST(FrameSequence, ALostCameraKeepsTheFramesSoFar)
 {
     ClipRun run({32, 8});
-    run.camera->produce = [&](int) {
-        if (run.produced == 5)
-            run.camera->lost = true;  // unplugged: frames 0 to 5 arrived, the next grab fails
-        return cameraFrame(run.camera->size, run.produced++);
-    };
-    run.respondToArmedChange();
+    run.startClip();
+    run.clock.advance(500);  // frames 0 to 5 taken
+    run.camera->lost = true;
+    ASSERT_TRUE(run.untilClipClosed());
     const auto clips = run.clips();
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(probeVideo(clips[0].string(), "nb_read_frames"), "nb_read_frames=6\n");
     EXPECT_EQ(run.dialogs.boxes.back().icon, BoxIcon::Stop);
+    EXPECT_EQ(run.dialogs.boxes.back().text, "擷取影像失敗：攝影機訊號中斷，正在重新連接");
 }
 
 TEST(FrameSequence, AFrameOfAnotherSizeEndsTheClip)
 {
     ClipRun run({32, 8});
-    run.camera->produce = [&](int) {
-        if (run.produced == 3)
-            run.camera->size = {64, 16};  // frames 0 to 2 fit the clip
-        return cameraFrame(run.camera->size, run.produced++);
-    };
-    run.respondToArmedChange();
+    run.startClip();
+    run.clock.advance(250);  // frames 0 to 2 fit the clip
+    run.camera->size = {64, 16};
+    ASSERT_TRUE(run.untilClipClosed());
     const auto clips = run.clips();
     ASSERT_EQ(clips.size(), 1u);
     EXPECT_EQ(probeVideo(clips[0].string(), "width,nb_read_frames"), "width=32\nnb_read_frames=3\n");
@@ -141,7 +223,8 @@ TEST(FrameSequence, AFolderThatIsGoneIsReportedAndTheMonitorGoesOn)
 {
     ClipRun run({32, 8});
     run.form->state.SavePath = (run.folder.path() / "gone").string();
-    run.respondToArmedChange();
+    run.startClip();
+    EXPECT_FALSE(run.form->recordingClip());
     ASSERT_EQ(run.dialogs.boxes.size(), 2u);
     EXPECT_NE(run.dialogs.boxes[1].text.find("gone"), std::string::npos);
     EXPECT_FALSE(run.form->Timer3.enabled());

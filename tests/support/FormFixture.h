@@ -61,6 +61,21 @@ struct BasicFormFixture {
         }
         return condition();
     }
+    // Virtual time in 10 ms steps, with a moment of real time now and then
+    // for the clip writer's thread, until the clip being recorded is closed;
+    // false when it is not within the limit of real time.
+    bool untilClipClosed(std::chrono::milliseconds limit = std::chrono::seconds(30))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        for (int step = 1; form->recordingClip(); ++step) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            clock.advance(10);
+            if (step % 10 == 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
     // A press of the start/stop button.
     void pressStartStop()
     {

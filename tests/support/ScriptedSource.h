@@ -21,11 +21,17 @@ struct ScriptedFeed {
     std::string openError;  // when set, the camera cannot be opened, for this reason
     // When set, every grab that finds no new frame gets the next one of these.
     std::function<Frame24(int number)> produce;
+    // When set, the camera runs by itself on this clock (milliseconds): by
+    // time t it has delivered frames 0 to t x framesPerSecond / 1000, each
+    // made by `produce`, and grabs make no frames of their own.
+    std::function<std::int64_t()> liveClock;
 
     std::shared_ptr<const Frame24> newest;
     int delivered = 0;
     mutable std::mutex newestMutex;  // a recorder thread reads the newest frame
+    std::mutex liveMutex;
     bool lost = false;
+    int grabs = 0;
     int opens = 0;
     int closes = 0;
     bool isOpen = false;
@@ -41,6 +47,16 @@ struct ScriptedFeed {
     {
         std::lock_guard lock(newestMutex);
         return {newest, static_cast<std::uint64_t>(delivered)};
+    }
+    // Delivers the frames a live camera has sent by now.
+    void catchUp()
+    {
+        if (!liveClock)
+            return;
+        std::lock_guard lock(liveMutex);
+        const auto due = static_cast<int>(static_cast<double>(liveClock()) * framesPerSecond / 1000) + 1;
+        while (delivered < due)
+            deliver(produce(delivered));
     }
     // A plain grey frame of the feed's size, a little different each time.
     void deliverNext() { deliver(greyFrame(size, static_cast<std::uint8_t>(delivered + 1))); }
@@ -95,13 +111,19 @@ public:
         }
         return false;
     }
-    NumberedFrame newest() const override { return feed_->numbered(); }
+    NumberedFrame newest() const override
+    {
+        feed_->catchUp();
+        return feed_->numbered();
+    }
     double framesPerSecond() const override { return feed_->framesPerSecond; }
     std::optional<Frame24> grabNext() override
     {
+        ++feed_->grabs;
         if (feed_->lost || !feed_->isOpen)
             return std::nullopt;
-        if (feed_->delivered == lastGrabbed_ && feed_->produce)
+        feed_->catchUp();
+        if (feed_->delivered == lastGrabbed_ && feed_->produce && !feed_->liveClock)
             feed_->deliver(feed_->produce(feed_->delivered));
         if (feed_->delivered == lastGrabbed_)
             return std::nullopt;

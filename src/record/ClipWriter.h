@@ -1,0 +1,54 @@
+#pragma once
+
+#include "image/Frame24.h"
+#include "record/TMyAVI.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace varnok {
+
+// Writes the frames of an open clip on a thread of its own, so that the
+// window goes on while the disk takes them. Frames are shared, not copied: a
+// frame given twice is written twice.
+class ClipWriter {
+public:
+    explicit ClipWriter(std::unique_ptr<TMyAVI> clip, std::size_t queueLimit = 8);
+    // Completes the clip after the frames still queued.
+    ~ClipWriter();
+    ClipWriter(const ClipWriter&) = delete;
+    ClipWriter& operator=(const ClipWriter&) = delete;
+
+    // Queues the frame; waits while `queueLimit` frames wait for the disk.
+    // After a write error frames are dropped: error() tells.
+    void write(std::shared_ptr<const Frame24> frame);
+    // Frames given and not yet written.
+    std::size_t waiting() const;
+    // The first error writing or completing the clip.
+    std::exception_ptr error() const;
+    // Has the clip completed after the frames queued so far; returns at once.
+    void finish();
+    // True once the clip is complete and closed; clip() is then this thread's.
+    bool finished() const;
+    TMyAVI& clip() { return *clip_; }
+
+private:
+    void run();
+
+    std::unique_ptr<TMyAVI> clip_;
+    std::size_t queueLimit_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<std::shared_ptr<const Frame24>> queue_;
+    std::exception_ptr error_;
+    bool finishing_ = false;
+    bool finished_ = false;
+    std::thread thread_;  // last: started once the rest exists
+};
+
+}  // namespace varnok

@@ -1,22 +1,32 @@
 #pragma once
 
 #include "alert/AlertCommand.h"
+#include "alert/ProgramStarter.h"
+
+#include <optional>
+#include <string>
 
 namespace varnok {
 
-// Starts messenger commands. A start is never waited for and its outcome is
-// never reported: a missing or failing messenger changes nothing.
+// Starts messenger commands. A start is never waited for; what the
+// messenger does with the message is not known.
 class Messenger {
 public:
     virtual ~Messenger() = default;
-    virtual void start(const AlertCommand& command) = 0;
+    // Says, naming the program, why the command could not be started.
+    virtual std::optional<std::string> start(const AlertCommand& command) = 0;
 };
 
-// Runs the command as the program "net" found on PATH, with no shell, its
-// standard input, output and error on /dev/null; a background thread reaps it.
+// Runs the command with `program` (the messenger "net" unless another is
+// chosen) in place of its first word.
 class SpawnMessenger : public Messenger {
 public:
-    void start(const AlertCommand& command) override;
+    explicit SpawnMessenger(ProgramStarter& starter, std::string program = "net");
+    std::optional<std::string> start(const AlertCommand& command) override;
+
+private:
+    ProgramStarter& starter_;
+    std::string program_;
 };
 
 }  // namespace varnok

@@ -61,10 +61,13 @@ void MonitorWindow::buildControls()
     eventStamp->setFont(compact);
 }
 
-void MonitorWindow::showFirstTime()
+void MonitorWindow::showFirstTime(bool minimized)
 {
     form_.runEvent([this] { form_.FormShow(); });
-    show();
+    if (!minimized)
+        show();
+    else if (!tray_)
+        showMinimized();
 }
 
 void MonitorWindow::changeEvent(QEvent* event)

@@ -19,8 +19,10 @@ public:
     explicit MonitorWindow(TForm1& form);
     ~MonitorWindow() override;
 
-    // Runs the show handler, whose notice comes first, then shows the window.
-    void showFirstTime();
+    // Runs the show handler, whose notice comes first, then shows the
+    // window, or, minimized, keeps it in the notification area (minimised
+    // where there is none).
+    void showFirstTime(bool minimized = false);
 
 protected:
     void changeEvent(QEvent* event) override;

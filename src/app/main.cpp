@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
 #include "app/QtDialogs.h"
@@ -9,14 +10,12 @@
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QDir>
 #include <QFont>
 
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -28,43 +27,18 @@ std::string homeFolder()
     return varnok::toUtf8(home);
 }
 
-struct Options {
-    std::string firstCamera;  // what stands at driver index 0; /dev/video0 when empty
-    std::uint64_t diskReserve = varnok::kDefaultDiskReserve;
-};
-
-// --camera SOURCE: "demo", a video file, a device path or a network camera's
-// address. --reserve-mib N: the free space recordings leave on the disk.
-Options parseOptions(const QApplication& app)
+// Where the activity log files go: $XDG_STATE_HOME/varnok, by default
+// ~/.local/state/varnok.
+std::filesystem::path stateFolder()
 {
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Varnok camera surveillance monitor"));
-    parser.addHelpOption();
-    const QCommandLineOption camera(QStringLiteral("camera"),
-                                    QStringLiteral("Camera at driver index 0: demo, a video file, a device path, "
-                                                   "or an rtsp://, rtsps://, http:// or https:// address."),
-                                    QStringLiteral("SOURCE"));
-    const QCommandLineOption reserve(QStringLiteral("reserve-mib"),
-                                     QStringLiteral("Free space in MiB that recordings and snapshots leave on the "
-                                                    "save folder's disk (default 256)."),
-                                     QStringLiteral("N"));
-    parser.addOption(camera);
-    parser.addOption(reserve);
-    parser.process(app);
-    Options options;
-    options.firstCamera = varnok::toUtf8(parser.value(camera));
-    if (parser.isSet(reserve)) {
-        bool number = false;
-        const qulonglong mib = parser.value(reserve).toULongLong(&number);
-        if (!number || mib > (1ull << 40)) {
-            std::fprintf(stderr, "varnok: --reserve-mib wants a number of MiB, not '%s'\n",
-                         varnok::toUtf8(parser.value(reserve)).c_str());
-            std::exit(2);
-        }
-        options.diskReserve = static_cast<std::uint64_t>(mib) << 20;
-    }
-    return options;
+    const QByteArray state = qgetenv("XDG_STATE_HOME");
+    const std::filesystem::path base = state.isEmpty()
+                                           ? std::filesystem::path(varnok::toUtf8(QDir::homePath())) / ".local/state"
+                                           : std::filesystem::path(state.toStdString());
+    return base / "varnok";
 }
+
+constexpr int kLogDaysKept = 30;
 
 }  // namespace
 
@@ -81,16 +55,24 @@ int main(int argc, char** argv)
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
-    const Options options = parseOptions(app);
+    const varnok::CommandLine options = varnok::readCommandLine(app);
     varnok::CameraCatalog cameras(options.firstCamera);
     varnok::X11UserActivity activity;
-    varnok::SpawnMessenger messenger;
+    varnok::ProgramStarter starter;
+    varnok::SpawnMessenger messenger(starter, options.messenger.value_or("net"));
+    std::optional<varnok::ProgramEventHook> hook;
+    if (options.onEvent)
+        hook.emplace(starter, *options.onEvent);
+    varnok::ActivityLogFile logFile(stateFolder(), clock);
+    logFile.removeOlderThan(kLogDaysKept);
     try {
-        varnok::TForm1 form(
-            {timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(), options.diskReserve});
+        varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
+                             options.diskReserve, hook ? &*hook : nullptr, &logFile, options.unattended});
         varnok::MonitorWindow window(form);
         form.FormCreate();
-        window.showFirstTime();
+        if (options.saveFolder)
+            form.useSaveFolder(*options.saveFolder);
+        window.showFirstTime(options.minimized);
         return QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.messageBox(varnok::kApplicationTitle, error.what(), varnok::BoxIcon::Stop);

@@ -15,12 +15,33 @@ void TForm1::CheckBox1Click()
 
 void TForm1::SendWarningMessage()
 {
-    services_.messenger.start(warningAlert(Edit1.text(), Edit2.text()));
+    reportMessengerFailure(services_.messenger.start(warningAlert(Edit1.text(), Edit2.text())));
 }
 
 void TForm1::SendRecordingEndMessage()
 {
-    services_.messenger.start(recordingEndAlert(Edit1.text()));
+    reportMessengerFailure(services_.messenger.start(recordingEndAlert(Edit1.text())));
+}
+
+// A warning that could not go out is not passed over in silence.
+void TForm1::reportMessengerFailure(const std::optional<std::string>& failure)
+{
+    if (failure)
+        log(logtext::messengerFailed(*failure));
+}
+
+// A hook that cannot be started is said once, until it starts again.
+void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std::string& file)
+{
+    if (!services_.eventHook)
+        return;
+    std::vector<std::string> words{std::string(event), std::string(stamp)};
+    if (!file.empty())
+        words.push_back(file);
+    const std::optional<std::string> failure = services_.eventHook->tell(words);
+    if (failure && !hookFailureLogged_)
+        log(logtext::eventHookFailed(*failure));
+    hookFailureLogged_ = failure.has_value();
 }
 
 }  // namespace varnok

@@ -162,7 +162,11 @@ void TForm1::BitBtn4Click()
 void TForm1::BitBtn1Click()
 {
     const std::string title = std::string(kFolderBrowserTitle) + services_.defaultSaveFolder;
-    std::string folder = services_.dialogs.chooseFolder(title, services_.defaultSaveFolder);
+    useSaveFolder(services_.dialogs.chooseFolder(title, services_.defaultSaveFolder));
+}
+
+void TForm1::useSaveFolder(std::string folder)
+{
     Edit4.setText(folder);
     state.SavePath = std::move(folder);
 }
@@ -199,6 +203,7 @@ void TForm1::cameraLost()
         return;
     cameraLost_ = true;
     log(logtext::kCameraLost);
+    tellEvent("camera-lost", stampNow());
     Label29.setCaption(std::string(kCameraLostState));
 }
 
@@ -211,6 +216,7 @@ void TForm1::cameraBack()
     cameraLost_ = false;
     lossBoxShown_ = false;
     log(logtext::kCameraBack);
+    tellEvent("camera-back", stampNow());
     Label29.setCaption(" ");
     if (!CheckBox2.checked())
         return;

@@ -55,7 +55,8 @@ void TForm1::recordFrameSequence()
     avi->Width = state.VideoFormat.bmiHeader.biWidth;
     avi->Height = state.VideoFormat.bmiHeader.biHeight;
     log(logtext::eventStarted(stamp));
-    avi->OpenAVIFile(eventFilePath(state.SavePath, services_.defaultSaveFolder, stamp, ".avi"), TMyAVI::kCreate);
+    const std::string path = eventFilePath(state.SavePath, services_.defaultSaveFolder, stamp, ".avi");
+    avi->OpenAVIFile(path, TMyAVI::kCreate);
     std::int32_t last = 0;
     try {
         last = lastClipFrame(Edit3.text());
@@ -68,7 +69,9 @@ void TForm1::recordFrameSequence()
     clip_->frameBytes = avi->FrameFormat.biSizeImage;
     clip_->framesLeft = last < 0 ? 0 : last + 1;
     clip_->writer = std::make_unique<ClipWriter>(std::move(avi));
+    clip_->path = path;
     gate_.close();
+    tellEvent("clip-start", stamp, path);
     clipPace_->start(kClipFrameMs);
     clipTick();  // the first frame at once
 }
@@ -126,6 +129,8 @@ void TForm1::closeClip()
     const std::exception_ptr failure = clip->failure ? clip->failure : clip->writer->error();
     if (clip->endedEarly || failure)
         clip->writer->clip().DiscardIfEmpty();  // one without a frame is not worth keeping
+    if (clip->writer->clip().FrameIndex > 0 || !(clip->endedEarly || failure))
+        tellEvent("clip-end", stampNow(), clip->path);
     if (clip->last)
         Image5.picture = *clip->last;
     gate_.open([this](const EventGate::Event& event) { runner_.run(event); });

@@ -61,6 +61,8 @@ void TForm1::startCompressedRecording()
     SendCapture(window, &CaptureWindow::setCaptureFile,
                 eventFilePath(state.SavePath, services_.defaultSaveFolder, fileStamp, ".avi"));
     SendCapture(window, &CaptureWindow::sequence);
+    if (SendCapture(window, &CaptureWindow::recording))
+        tellEvent("recording-start", fileStamp, window->captureFile());
     Timer3.setEnabled(false);
     Timer2.setEnabled(false);
     Timer1.setEnabled(false);
@@ -72,7 +74,11 @@ void TForm1::Timer5Timer()
     Timer3.setEnabled(false);
     Timer2.setEnabled(false);
     Timer5.setEnabled(false);
-    const RecordingEnd end = SendCapture(state.CaptureWnd.get(), &CaptureWindow::stop);
+    CaptureWindow* window = state.CaptureWnd.get();
+    const bool recording = SendCapture(window, &CaptureWindow::recording);
+    const RecordingEnd end = SendCapture(window, &CaptureWindow::stop);
+    if (recording)
+        tellEvent("recording-end", stampNow(), window->captureFile());
     state.ReferenceTaken = 0;
     Timer4.setEnabled(true);
     if (CheckBox1.checked())

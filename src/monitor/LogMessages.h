@@ -62,6 +62,22 @@ inline std::string compressedModeOn(long long seconds)
 }
 inline constexpr std::string_view kCompressedModeOff = "取消即時MPEG壓縮錄影模式...";
 
+// A program the monitor starts could not be started: what and why, as
+// "net: No such file or directory".
+inline std::string messengerFailed(std::string_view why)
+{
+    return "無法啟動訊息程式 " + std::string(why);
+}
+inline std::string eventHookFailed(std::string_view why)
+{
+    return "無法啟動事件程式 " + std::string(why);
+}
+// The activity log cannot be kept on disk; said once.
+inline std::string logFileFailed(std::string_view folder)
+{
+    return "無法寫入紀錄檔 " + std::string(folder);
+}
+
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";
 

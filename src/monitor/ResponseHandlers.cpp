@@ -27,6 +27,7 @@ void TForm1::Timer3Timer()
     const ChangeMeasures measures{state.MeanShift, state.PercentShift, state.ChangeScore, state.ChangeProduct};
     if (isChange(measures, state.ScoreThreshold, state.ProductThreshold)) {
         Label29.setCaption(std::string(kRecordingState));
+        tellEvent("change", stampNow());
         sendWarningOnce();
         if (state.RecordArmed == 1)
             startFirstTickedMode();

@@ -71,6 +71,7 @@ void TForm1::Timer6Timer()
     try {
         writeNewFile(path, encodeJpeg(std::get<Frame24>(Image4.picture), kSnapshotQuality));
         snapshotFailureShown_ = false;
+        tellEvent("snapshot", stamp, path);
     } catch (const FileWriteError& error) {
         // Shown once, logged every time: a box a second helps no one.
         log(error.what());

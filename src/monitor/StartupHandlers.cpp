@@ -13,7 +13,11 @@ void TForm1::FormCreate()
 
 void TForm1::FormShow()
 {
-    services_.dialogs.messageBox(kNoticeCaption, kNoticeText, BoxIcon::Question);
+    // Nobody may be at the desk to answer a box.
+    if (services_.unattended.start)
+        log(kNoticeText);
+    else
+        services_.dialogs.messageBox(kNoticeCaption, kNoticeText, BoxIcon::Question);
     Label13.setCaption(std::string(kNoImage));
     state.PreviewFps = TrackBar1.position();
     state.DetectFps = TrackBar2.position();
@@ -24,6 +28,31 @@ void TForm1::FormShow()
     applyThresholds();
     Timer2.setInterval(1000 / state.DetectFps);
     repairUnfinishedRecordings();
+    if (services_.unattended.start)
+        unattendedStart_->start(1);  // once the window is shown
+}
+
+void TForm1::startUnattended()
+{
+    BitBtn5Click();
+    if (state.Capturing != 1 || !services_.unattended.monitor)
+        return;
+    if (services_.unattended.mode == RecordingMode::Compressed)
+        state.CompressorChosen = 1;  // the compressor the capture window holds
+    CheckBox2.setChecked(true);
+    switch (services_.unattended.mode) {
+    case RecordingMode::Snapshots:
+        CheckBox3.setChecked(true);
+        break;
+    case RecordingMode::Clip:
+        CheckBox4.setChecked(true);
+        break;
+    case RecordingMode::Compressed:
+        CheckBox5.setChecked(true);
+        break;
+    case RecordingMode::None:
+        break;
+    }
 }
 
 // Recordings a crash or a power loss left unfinished become playable again.

@@ -1,5 +1,7 @@
 #include "monitor/TForm1.h"
 
+#include "controls/TimeFormat.h"
+#include "monitor/LogMessages.h"
 #include "monitor/WindowTexts.h"
 
 namespace varnok {
@@ -8,7 +10,11 @@ TForm1::TForm1(FormServices services)
     : Form1Controls(services.defaultSaveFolder),
       services_(std::move(services)),
       runner_(services_.dialogs, std::string(kApplicationTitle), [this](std::string_view message) { log(message); }),
-      clipPace_(services_.timers.createSlot([this] { runner_.run([this] { clipTick(); }); }))
+      clipPace_(services_.timers.createSlot([this] { runner_.run([this] { clipTick(); }); })),
+      unattendedStart_(services_.timers.createSlot([this] {
+          unattendedStart_->stop();
+          runEvent([this] { startUnattended(); });
+      }))
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
@@ -24,6 +30,20 @@ TForm1::TForm1(FormServices services)
     BitBtn4.OnClick = [this] { BitBtn4Click(); };
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     TrackBar1.OnChange = [this] { TrackBar1Change(); };
+}
+
+void TForm1::log(std::string_view message)
+{
+    Memo1.append(message);
+    if (!services_.logFile || services_.logFile->append(message) || logFileFailed_)
+        return;
+    logFileFailed_ = true;
+    Memo1.append(logtext::logFileFailed(services_.logFile->folder().string()));
+}
+
+std::string TForm1::stampNow() const
+{
+    return eventStamp(services_.clock.localNow());
 }
 
 std::function<void()> TForm1::timerEvent(TTimer TForm1::*timer, Handler handler)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alert/EventHook.h"
 #include "alert/Messenger.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/FrameSource.h"
@@ -9,8 +10,10 @@
 #include "controls/LocalTime.h"
 #include "controls/TTimer.h"
 #include "controls/TimerHost.h"
+#include "monitor/ActivityLogFile.h"
 #include "monitor/Form1Controls.h"
 #include "monitor/MonitorState.h"
+#include "monitor/UnattendedStart.h"
 #include "monitor/UserActivity.h"
 #include "record/ClipWriter.h"
 #include "record/FreeSpace.h"
@@ -18,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,6 +40,11 @@ struct FormServices {
     std::string defaultSaveFolder;
     // Free bytes that recordings and snapshots leave on the save folder's disk.
     std::uint64_t diskReserve = kDefaultDiskReserve;
+    // Told of every change seen and every file written, when there is one.
+    EventHook* eventHook = nullptr;
+    // Keeps the activity log on disk, when there is one.
+    ActivityLogFile* logFile = nullptr;
+    UnattendedStart unattended = {};
 };
 
 // The monitor window: its controls, timers and shared state, and the event
@@ -57,13 +66,17 @@ public:
         if (!gate_.hold(handler))
             runner_.run(handler);
     }
-    // The activity log's append rule.
-    void log(std::string_view message) { Memo1.append(message); }
+    // The activity log's append rule; the line goes to the log file too.
+    void log(std::string_view message);
+    // The save folder, as if chosen in the folder browser.
+    void useSaveFolder(std::string folder);
 
     // Start-up and status bar (StartupHandlers)
     void FormCreate();
     void FormShow();
     void Timer7Timer();
+    // Presses 啟動 and ticks what the unattended start asks for.
+    void startUnattended();
 
     // Alert messages (AlertHandlers)
     void CheckBox1Click();
@@ -120,6 +133,7 @@ private:
         std::uint64_t frameBytes = 0;
         std::int32_t framesLeft = 0;
         std::shared_ptr<const Frame24> last;
+        std::string path;
         bool closing = false;
         bool endedEarly = false;
         std::exception_ptr failure;
@@ -136,6 +150,10 @@ private:
     void stopWorkTimers();
     void untickModes();
     void sendWarningOnce();
+    void reportMessengerFailure(const std::optional<std::string>& failure);
+    // Tells the event hook: the event's name, the stamp, the file if any.
+    void tellEvent(std::string_view event, std::string_view stamp, const std::string& file = {});
+    std::string stampNow() const;
     void startFirstTickedMode();
     void startSnapshots();
     void recordFrameSequence();
@@ -160,9 +178,12 @@ private:
     bool snapshotFailureShown_ = false;
     bool cameraLost_ = false;
     bool lossBoxShown_ = false;
+    bool hookFailureLogged_ = false;
+    bool logFileFailed_ = false;
     EventGate gate_;
     std::unique_ptr<ClipInProgress> clip_;
     std::unique_ptr<TimerHost::Slot> clipPace_;
+    std::unique_ptr<TimerHost::Slot> unattendedStart_;
 
 public:
     // Declared after the services and the runner they are built with.

@@ -106,8 +106,9 @@ protected:
 TEST_F(FakeNetOnPath, HostileTextArrivesAsDataAndStartsNothingElse)
 {
     const fs::path canary = folder_.path() / "pwned";
-    SpawnMessenger messenger;
-    messenger.start(warningAlert("pc; touch " + canary.string(), "$(touch " + canary.string() + ") `id` | -rf"));
+    ProgramStarter starter;
+    SpawnMessenger messenger(starter);
+    EXPECT_EQ(messenger.start(warningAlert("pc; touch " + canary.string(), "$(touch " + canary.string() + ") `id` | -rf")), std::nullopt);
     const std::string received = waitForArgs();
     EXPECT_EQ(received, "send\n--\npc; touch " + canary.string() + "\n--\n" + kWarningHead + "\x14\x14$(touch " +
                             canary.string() + ") `id` | -rf\x14\x14" + kWarningTail + "\n--\n");
@@ -117,13 +118,16 @@ TEST_F(FakeNetOnPath, HostileTextArrivesAsDataAndStartsNothingElse)
     EXPECT_EQ(zombieChildren(), 0) << "the messenger is reaped";
 }
 
-TEST_F(FakeNetOnPath, AMissingMessengerChangesNothing)
+TEST_F(FakeNetOnPath, AMissingMessengerSaysWhichAndWhy)
 {
     setenv("PATH", "/nonexistent", 1);
-    SpawnMessenger messenger;
-    EXPECT_NO_THROW(messenger.start(warningAlert("pc", "x")));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ProgramStarter starter;
+    SpawnMessenger messenger(starter);
+    EXPECT_EQ(messenger.start(warningAlert("pc", "x")), "net: No such file or directory");
+    SpawnMessenger chosen(starter, "/nonexistent/notify-guard");
+    EXPECT_EQ(chosen.start(warningAlert("pc", "x")), "/nonexistent/notify-guard: No such file or directory");
     EXPECT_FALSE(fs::exists(args()));
+    EXPECT_EQ(starter.running(), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alert/EventHook.h"
 #include "alert/Messenger.h"
 #include "monitor/UserActivity.h"
 
@@ -16,8 +17,25 @@ public:
 // Keeps the commands it is asked to start instead of starting them.
 class RecordedMessenger : public Messenger {
 public:
-    void start(const AlertCommand& command) override { started.push_back(command); }
+    std::optional<std::string> start(const AlertCommand& command) override
+    {
+        started.push_back(command);
+        return failure;
+    }
     std::vector<AlertCommand> started;
+    std::optional<std::string> failure;  // what every start answers
+};
+
+// Keeps the events it is told.
+class RecordedEventHook : public EventHook {
+public:
+    std::optional<std::string> tell(const std::vector<std::string>& event) override
+    {
+        told.push_back(event);
+        return failure;
+    }
+    std::vector<std::vector<std::string>> told;
+    std::optional<std::string> failure;
 };
 
 }  // namespace varnok::test

@@ -21,16 +21,23 @@ template <typename Catalog>
 struct BasicFormFixture {
     // Recordings leave `reserve` bytes free; none by default, so that the
     // tests run on any disk.
-    explicit BasicFormFixture(std::uint64_t reserve = 0) : diskReserve(reserve) {}
+    explicit BasicFormFixture(std::uint64_t reserve = 0, UnattendedStart unattended = {},
+                              ActivityLogFile* logFile = nullptr)
+        : diskReserve(reserve), unattended(unattended), logFile(logFile)
+    {
+    }
 
     std::uint64_t diskReserve;
+    UnattendedStart unattended;
+    ActivityLogFile* logFile;
     VirtualTimerHost clock;
     FakeDialogs dialogs;
     Catalog cameras;
     CountedActivity activity;
     RecordedMessenger messenger;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(
-        FormServices{clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder, diskReserve});
+    RecordedEventHook hook;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{
+        clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder, diskReserve, &hook, logFile, unattended});
 
     // Program start-up as the application does it: create, then show.
     void startUp()

@@ -1,0 +1,19 @@
+#include "alert/EventHook.h"
+
+namespace varnok {
+
+ProgramEventHook::ProgramEventHook(ProgramStarter& starter, std::string program)
+    : starter_(starter), program_(std::move(program))
+{
+}
+
+std::optional<std::string> ProgramEventHook::tell(const std::vector<std::string>& event)
+{
+    std::vector<std::string> arguments{program_};
+    arguments.insert(arguments.end(), event.begin(), event.end());
+    if (std::optional<std::string> failure = starter_.start(arguments))
+        return program_ + ": " + *failure;
+    return std::nullopt;
+}
+
+}  // namespace varnok

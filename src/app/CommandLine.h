@@ -1,0 +1,30 @@
+#pragma once
+
+#include "monitor/UnattendedStart.h"
+#include "record/FreeSpace.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace varnok {
+
+// What the program was started with.
+struct CommandLine {
+    std::string firstCamera;  // what stands at driver index 0; /dev/video0 when empty
+    std::uint64_t diskReserve = kDefaultDiskReserve;
+    UnattendedStart unattended;
+    std::optional<std::string> saveFolder;
+    bool minimized = false;
+    std::optional<std::string> messenger;
+    std::optional<std::string> onEvent;
+    bool fresh = false;  // the remembered settings are not read
+};
+
+// Reads the options. --help prints them; an invalid value ends the program
+// with status 2 and one line naming the option.
+CommandLine readCommandLine(const QCoreApplication& app);
+
+}  // namespace varnok

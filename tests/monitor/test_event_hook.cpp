@@ -1,0 +1,147 @@
+// What the monitor tells the event hook and the messenger, and what it says
+// when they cannot be started.
+#include "support/MonitoringFixture.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+#include <thread>
+
+namespace varnok::test {
+namespace {
+
+using Told = std::vector<std::vector<std::string>>;
+
+// Monitoring into a folder whose name has blanks and Chinese, with a quiet
+// reference sampled and the response armed.
+struct HookRun : Monitoring {
+    TempFolder parent;
+    fs::path folder = parent.path() / "前門 camera";
+
+    explicit HookRun(TCheckBox TForm1::*mode = nullptr)
+    {
+        fs::create_directory(folder);
+        form->useSaveFolder(folder.string());
+        form->Edit7.setText("500");
+        tickMonitoring(true);
+        whenLogged(kSampled, 7000);
+        if (mode)
+            form->runEvent([&] { (form.get()->*mode).setChecked(true); });
+        clock.advance(700);
+    }
+    // The events told, with each stamp checked and left out.
+    Told toldWithoutStamps() const
+    {
+        Told events;
+        for (std::vector<std::string> event : hook.told) {
+            EXPECT_GE(event.size(), 2u);
+            EXPECT_TRUE(std::regex_match(event.at(1), std::regex(R"(\d{4}-\d\d-\d\d\(\d\d-\d\d-\d\d\))"))) << event.at(1);
+            event.erase(event.begin() + 1);
+            events.push_back(event);
+        }
+        return events;
+    }
+    std::string onlyFile(const char* extension) const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == extension)
+                found.push_back(entry.path().string());
+        EXPECT_EQ(found.size(), 1u);
+        return found.empty() ? "" : found[0];
+    }
+};
+
+TEST(EventHook, EverySnapshotIsToldWithItsFile)
+{
+    HookRun run(&TForm1::CheckBox3);
+    run.level = 40;
+    run.clock.advance(3000);
+    run.form->runEvent([&] { run.form->CheckBox3.setChecked(false); });
+    const Told told = run.toldWithoutStamps();
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told[0], std::vector<std::string>{"change"});
+    std::set<std::string> toldFiles;
+    for (const auto& event : told) {
+        if (event[0] == "snapshot") {
+            ASSERT_EQ(event.size(), 2u);
+            toldFiles.insert(event[1]);
+        } else {
+            EXPECT_EQ(event, std::vector<std::string>{"change"});
+        }
+    }
+    std::set<std::string> files;
+    for (const auto& entry : fs::directory_iterator(run.folder))
+        files.insert(entry.path().string());
+    EXPECT_FALSE(files.empty());
+    EXPECT_EQ(toldFiles, files);
+}
+
+TEST(EventHook, AClipIsToldAtItsStartAndItsEnd)
+{
+    HookRun run(&TForm1::CheckBox4);
+    run.form->Edit3.setText("0");
+    run.level = 40;
+    run.clock.advance(1000);
+    ASSERT_TRUE(run.untilClipClosed());
+    const std::string clip = run.onlyFile(".avi");
+    EXPECT_EQ(run.toldWithoutStamps(), (Told{{"change"}, {"clip-start", clip}, {"clip-end", clip}}));
+}
+
+TEST(EventHook, ACompressedRecordingIsToldAtItsStartAndItsEnd)
+{
+    HookRun run;
+    run.form->state.CompressorChosen = 1;
+    run.form->runEvent([&] {
+        run.form->CheckBox2.setChecked(false);
+        run.form->CheckBox2.setChecked(true);
+        run.form->CheckBox5.setChecked(true);
+    });
+    run.form->Edit3.setText("0");
+    run.level = 40;
+    run.clock.advance(1000);
+    ASSERT_TRUE(run.form->Timer5.enabled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run.clock.advance(2000);
+    const std::string recording = run.onlyFile(".avi");
+    EXPECT_EQ(run.toldWithoutStamps(), (Told{{"change"}, {"recording-start", recording}, {"recording-end", recording}}));
+}
+
+TEST(EventHook, TheCameraGoingAndComingBackIsTold)
+{
+    HookRun run;
+    run.camera->lost = true;
+    run.clock.advance(1000);
+    run.camera->lost = false;
+    run.clock.advance(1000);
+    EXPECT_EQ(run.toldWithoutStamps(), (Told{{"camera-lost"}, {"camera-back"}}));
+}
+
+TEST(EventHook, AHookThatCannotBeStartedIsLoggedOnce)
+{
+    HookRun run;
+    run.hook.failure = "/opt/hooks/tell: No such file or directory";
+    run.level = 40;
+    run.clock.advance(3000);
+    EXPECT_GE(run.hook.told.size(), 3u) << "a change at every measurement";
+    EXPECT_EQ(countOf(run.form->Memo1.text(), "無法啟動事件程式 /opt/hooks/tell: No such file or directory\r\n\n"), 1u);
+}
+
+TEST(Messenger, AWarningThatCannotBeStartedIsLoggedAndTheBoxUnticksAsEver)
+{
+    HookRun run;
+    run.messenger.failure = "net: No such file or directory";
+    run.form->runEvent([&] { run.form->CheckBox1.setChecked(true); });
+    run.level = 40;
+    run.clock.advance(1000);
+    ASSERT_EQ(run.messenger.started.size(), 1u);
+    EXPECT_TRUE(run.form->Memo1.text().ends_with(
+        "無法啟動訊息程式 net: No such file or directory\r\n\n取消傳送訊息...\r\n\n"))
+        << run.form->Memo1.text();
+    EXPECT_FALSE(run.form->CheckBox1.checked());
+}
+
+}  // namespace
+}  // namespace varnok::test

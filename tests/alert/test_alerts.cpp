@@ -1,10 +1,13 @@
 #include "alert/AlertCommand.h"
+#include "alert/EventHook.h"
 #include "alert/Messenger.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <cstdlib>
 #include <dirent.h>
 #include <thread>
@@ -128,6 +131,80 @@ TEST_F(FakeNetOnPath, AMissingMessengerSaysWhichAndWhy)
     EXPECT_EQ(chosen.start(warningAlert("pc", "x")), "/nonexistent/notify-guard: No such file or directory");
     EXPECT_FALSE(fs::exists(args()));
     EXPECT_EQ(starter.running(), 0u);
+}
+
+// The threads of this process.
+std::size_t threads()
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The children of this process that still run, by pid.
+std::vector<pid_t> runningChildren()
+{
+    std::vector<pid_t> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        const auto close = line.rfind(')');
+        char state = 0;
+        int parent = 0;
+        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            state != 'Z' && parent == getpid())
+            children.push_back(std::stoi(entry.path().filename().string()));
+    }
+    return children;
+}
+
+TEST(ProgramStarter, HangingProgramsTieUpNoThreadAndLeaveNoZombieWhenTheyEnd)
+{
+    TempFolder folder;
+    const fs::path hang = folder.path() / "hang";
+    std::ofstream(hang) << "#!/bin/sh\nexec sleep 600\n";
+    fs::permissions(hang, fs::perms::owner_all);
+    ProgramStarter starter;
+    SpawnMessenger messenger(starter, hang.string());
+    const std::size_t before = threads();
+    for (int n = 0; n < 5; ++n)
+        ASSERT_EQ(messenger.start(warningAlert("pc", "x")), std::nullopt);
+    EXPECT_EQ(starter.running(), 5u);
+    EXPECT_EQ(threads(), before) << "no thread waits on one child";
+
+    const std::vector<pid_t> children = runningChildren();
+    EXPECT_EQ(children.size(), 5u);
+    for (pid_t child : children)
+        kill(child, SIGKILL);
+    for (int i = 0; i < 300 && starter.running() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(starter.running(), 0u);
+    EXPECT_EQ(zombieChildren(), 0);
+}
+
+TEST(ProgramStarter, ArgumentsArriveAsGivenUtf8AndBlanksIncluded)
+{
+    TempFolder folder;
+    const fs::path hook = folder.path() / "hook";
+    const fs::path out = folder.path() / "args.txt";
+    std::ofstream(hook) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << out.string()
+                        << ".tmp'\nmv '" << out.string() << ".tmp' '" << out.string() << "'\n";
+    fs::permissions(hook, fs::perms::owner_all);
+    ProgramStarter starter;
+    ProgramEventHook events(starter, hook.string());
+    const std::string file = "/home/小明/前門 camera/2008-03-05(09-07-03).jpg";
+    ASSERT_EQ(events.tell({"snapshot", "2008-03-05(09-07-03)", file}), std::nullopt);
+    for (int i = 0; i < 300 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "snapshot\n2008-03-05(09-07-03)\n" + file + "\n");
+
+    ProgramEventHook missing(starter, (folder.path() / "none").string());
+    EXPECT_EQ(missing.tell({"change", "2008-03-05(09-07-03)"}),
+              (folder.path() / "none").string() + ": No such file or directory");
 }
 
 }  // namespace

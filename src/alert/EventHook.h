@@ -19,10 +19,13 @@ public:
     virtual std::optional<std::string> tell(const std::vector<std::string>& event) = 0;
 };
 
+// Starts `program`; with none set, tells nobody.
 class ProgramEventHook : public EventHook {
 public:
     ProgramEventHook(ProgramStarter& starter, std::string program);
     std::optional<std::string> tell(const std::vector<std::string>& event) override;
+    void setProgram(std::string program) { program_ = std::move(program); }
+    const std::string& program() const { return program_; }
 
 private:
     ProgramStarter& starter_;

@@ -23,6 +23,8 @@ class SpawnMessenger : public Messenger {
 public:
     explicit SpawnMessenger(ProgramStarter& starter, std::string program = "net");
     std::optional<std::string> start(const AlertCommand& command) override;
+    void setProgram(std::string program) { program_ = std::move(program); }
+    const std::string& program() const { return program_; }
 
 private:
     ProgramStarter& starter_;

@@ -9,6 +9,8 @@ ProgramEventHook::ProgramEventHook(ProgramStarter& starter, std::string program)
 
 std::optional<std::string> ProgramEventHook::tell(const std::vector<std::string>& event)
 {
+    if (program_.empty())
+        return std::nullopt;
     std::vector<std::string> arguments{program_};
     arguments.insert(arguments.end(), event.begin(), event.end());
     if (std::optional<std::string> failure = starter_.start(arguments))

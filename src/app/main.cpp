@@ -4,6 +4,7 @@
 #include "app/QtDialogs.h"
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
+#include "app/SettingsKeeper.h"
 #include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
 #include "image/FrameMemory.h"
@@ -59,19 +60,16 @@ int main(int argc, char** argv)
     varnok::CameraCatalog cameras(options.firstCamera);
     varnok::X11UserActivity activity;
     varnok::ProgramStarter starter;
-    varnok::SpawnMessenger messenger(starter, options.messenger.value_or("net"));
-    std::optional<varnok::ProgramEventHook> hook;
-    if (options.onEvent)
-        hook.emplace(starter, *options.onEvent);
+    varnok::SpawnMessenger messenger(starter);
+    varnok::ProgramEventHook hook(starter, "");
     varnok::ActivityLogFile logFile(stateFolder(), clock);
     logFile.removeOlderThan(kLogDaysKept);
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             options.diskReserve, hook ? &*hook : nullptr, &logFile, options.unattended});
+                             options.diskReserve, &hook, &logFile, options.unattended});
         varnok::MonitorWindow window(form);
         form.FormCreate();
-        if (options.saveFolder)
-            form.useSaveFolder(*options.saveFolder);
+        const varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
         window.showFirstTime(options.minimized);
         return QApplication::exec();
     } catch (const std::exception& error) {

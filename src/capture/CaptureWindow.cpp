@@ -113,8 +113,15 @@ void CaptureWindow::dlgVideoFormat()
     const auto chosen = host_.dialogs.chooseFrameSize(source_->offeredSizes(), current);
     if (!chosen || *chosen == current)
         return;
-    source_->setFrameSize(*chosen);
+    useFrameSize(*chosen);
+}
+
+bool CaptureWindow::useFrameSize(FrameSize size)
+{
+    if (!source_ || !source_->setFrameSize(size))
+        return false;
     lastPainted_.reset();
+    return true;
 }
 
 void CaptureWindow::dlgVideoCompression()

@@ -68,6 +68,10 @@ public:
     void dlgVideoFormat();
     // Modal; the choice serves the following compressed recordings.
     void dlgVideoCompression();
+    // A size the camera offers, as if chosen in the format dialog; false
+    // keeps the size in use.
+    bool useFrameSize(FrameSize size);
+    void setCompression(const Compression& compression) { compression_ = compression; }
     // A fresh frame, newer than the previous grab; nothing when not connected
     // or when the camera delivers none in time. Preview goes on.
     std::optional<Frame24> grabFrame();

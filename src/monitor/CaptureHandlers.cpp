@@ -3,10 +3,23 @@
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
 
+#include <vector>
+
 namespace varnok {
 namespace {
-constexpr int kDriverCount = 10;
 constexpr Bounds kPanelArea{0, 0, 320, 240};
+
+// Driver indexes in the order they are tried: the chosen one first.
+std::vector<int> driverOrder(int chosen)
+{
+    std::vector<int> order;
+    if (chosen >= 0 && chosen < kDriverCount)
+        order.push_back(chosen);
+    for (int index = 0; index < kDriverCount; ++index)
+        if (index != chosen)
+            order.push_back(index);
+    return order;
+}
 }  // namespace
 
 void TForm1::BitBtn5Click()
@@ -50,15 +63,20 @@ void TForm1::startCapture()
 
     bool connected = false;
     std::string reason;  // the first camera that said why it failed
-    for (int index = 0; index < kDriverCount && !connected; ++index) {
+    for (int index : driverOrder(cameraChoice.driverIndex)) {
         connected = SendCapture(window, &CaptureWindow::driverConnect, index);
-        if (!connected && reason.empty() && window)
+        if (connected)
+            break;
+        if (reason.empty() && window)
             reason = window->connectError();
     }
     if (!connected) {
         failStart(reason);
         return;
     }
+    if (cameraChoice.frameSize.width > 0)
+        SendCapture(window, &CaptureWindow::useFrameSize, cameraChoice.frameSize);
+    SendCapture(window, &CaptureWindow::setCompression, cameraChoice.compression);
     SendCapture(window, &CaptureWindow::setOverlay, true);
     SendCapture(window, &CaptureWindow::setPreview, true);
     state.PreviewFps = TrackBar1.position();
@@ -125,6 +143,8 @@ void TForm1::BitBtn2Click()
     stopWorkTimers();
     CaptureWindow* window = state.CaptureWnd.get();
     SendCapture(window, &CaptureWindow::dlgVideoSource);
+    if (window && window->connected())
+        cameraChoice.driverIndex = window->driverIndex();
     SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
     SendCapture(window, &CaptureWindow::setScale, true);
     state.WindowHeight = state.VideoFormat.bmiHeader.biHeight;
@@ -140,6 +160,8 @@ void TForm1::BitBtn3Click()
     CaptureWindow* window = state.CaptureWnd.get();
     SendCapture(window, &CaptureWindow::dlgVideoFormat);
     SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
+    if (window && window->connected())
+        cameraChoice.frameSize = {state.VideoFormat.bmiHeader.biWidth, state.VideoFormat.bmiHeader.biHeight};
     SetWindowPos(window, kPanelArea);
     state.WindowHeight = state.VideoFormat.bmiHeader.biHeight;
     state.WindowWidth = state.VideoFormat.bmiHeader.biWidth;
@@ -151,6 +173,8 @@ void TForm1::BitBtn3Click()
 void TForm1::BitBtn4Click()
 {
     SendCapture(state.CaptureWnd.get(), &CaptureWindow::dlgVideoCompression);
+    if (state.CaptureWnd)
+        cameraChoice.compression = state.CaptureWnd->compression();
     if (CheckBox2.checked()) {
         CheckBox5.setEnabled(true);
         state.CompressorChosen = 1;

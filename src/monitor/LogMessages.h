@@ -78,6 +78,12 @@ inline std::string logFileFailed(std::string_view folder)
     return "無法寫入紀錄檔 " + std::string(folder);
 }
 
+// The remembered settings could not be used: the run starts from the defaults.
+inline std::string settingsUnusable(std::string_view path, std::string_view problem)
+{
+    return "設定檔無法使用，改用預設值: " + std::string(path) + " (" + std::string(problem) + ")";
+}
+
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";
 

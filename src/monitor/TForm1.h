@@ -11,6 +11,7 @@
 #include "controls/TTimer.h"
 #include "controls/TimerHost.h"
 #include "monitor/ActivityLogFile.h"
+#include "monitor/CameraChoice.h"
 #include "monitor/Form1Controls.h"
 #include "monitor/MonitorState.h"
 #include "monitor/UnattendedStart.h"
@@ -58,6 +59,7 @@ public:
 
     bool DoubleBuffered = false;
     MonitorState state;
+    CameraChoice cameraChoice;
 
     // Runs an event from the event loop (a click, an elapse) through the
     // error runner; while a clip is recorded it waits until the clip is closed.

@@ -276,5 +276,30 @@ TEST(GrabFrame, FailsClearlyWithoutAWindowOrAFreshFrame)
     EXPECT_EQ(fx.dialogs.boxes.back().text, "擷取影像失敗：攝影機沒有送出新的影像");
 }
 
+TEST(CaptureControl, TheChosenCameraSizeAndCompressorServeEveryStart)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(0);
+    fx.cameras.answerAt(2);
+    fx.startUp();
+    fx.pressStartStop();
+    fx.dialogs.sourceAnswer = 2;
+    fx.dialogs.sizeAnswer = FrameSize{640, 480};
+    fx.dialogs.compressionAnswer = Compression{VideoCodec::MotionJpeg, 50};
+    fx.form->runEvent([&] {
+        fx.form->BitBtn2.click();
+        fx.form->BitBtn3.click();
+        fx.form->BitBtn4.click();
+    });
+    EXPECT_TRUE(fx.form->cameraChoice == (CameraChoice{2, {640, 480}, {VideoCodec::MotionJpeg, 50}}));
+
+    fx.pressStartStop();  // stop
+    fx.pressStartStop();  // and start again
+    const CaptureWindow& window = *fx.form->state.CaptureWnd;
+    EXPECT_EQ(window.driverIndex(), 2);
+    EXPECT_EQ(fx.form->Label13.caption(), "640x480");
+    EXPECT_TRUE(window.compression() == (Compression{VideoCodec::MotionJpeg, 50}));
+}
+
 }  // namespace
 }  // namespace varnok::test

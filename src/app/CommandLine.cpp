@@ -17,7 +17,7 @@ namespace {
     std::exit(2);
 }
 
-RecordingMode modeNamed(const QString& name)
+RecordingMode modeNamed(const QString& name, const char* option)
 {
     if (name == u"snapshot")
         return RecordingMode::Snapshots;
@@ -25,7 +25,7 @@ RecordingMode modeNamed(const QString& name)
         return RecordingMode::Clip;
     if (name == u"compressed")
         return RecordingMode::Compressed;
-    refuse("mode", name, "snapshot, clip or compressed");
+    refuse(option, name, "snapshot, clip or compressed");
 }
 
 std::optional<std::string> programOption(const QCommandLineParser& parser, const QCommandLineOption& option,
@@ -78,7 +78,12 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                      QStringLiteral("PROGRAM"));
     const QCommandLineOption fresh(QStringLiteral("fresh"),
                                    QStringLiteral("Start from the default settings; the remembered ones are not read."));
-    parser.addOptions({camera, reserve, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh});
+    const QCommandLineOption autostart(QStringLiteral("autostart"),
+                                       QStringLiteral("Start monitoring at log-in, hidden in the notification area, "
+                                                      "recording in MODE (snapshot, clip, compressed, or monitor "
+                                                      "for none); off removes it. Then ends."),
+                                       QStringLiteral("MODE"));
+    parser.addOptions({camera, reserve, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh, autostart});
     parser.process(app);
 
     CommandLine line;
@@ -91,7 +96,7 @@ CommandLine readCommandLine(const QCoreApplication& app)
         line.diskReserve = static_cast<std::uint64_t>(mib) << 20;
     }
     if (parser.isSet(mode))
-        line.unattended.mode = modeNamed(parser.value(mode));
+        line.unattended.mode = modeNamed(parser.value(mode), "mode");
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;
     line.unattended.start = parser.isSet(start) || line.unattended.monitor;
     if (parser.isSet(saveFolder)) {
@@ -104,6 +109,13 @@ CommandLine readCommandLine(const QCoreApplication& app)
     line.messenger = programOption(parser, messenger, "messenger");
     line.onEvent = programOption(parser, onEvent, "on-event");
     line.fresh = parser.isSet(fresh);
+    if (parser.isSet(autostart)) {
+        const QString value = parser.value(autostart);
+        if (value == u"off")
+            line.autostart = std::optional<RecordingMode>();
+        else
+            line.autostart = value == u"monitor" ? RecordingMode::None : modeNamed(value, "autostart");
+    }
     return line;
 }
 

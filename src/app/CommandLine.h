@@ -21,6 +21,9 @@ struct CommandLine {
     std::optional<std::string> messenger;
     std::optional<std::string> onEvent;
     bool fresh = false;  // the remembered settings are not read
+    // --autostart MODE: write the log-in entry in that mode (nothing to
+    // monitor only), or, with off, remove it; then end.
+    std::optional<std::optional<RecordingMode>> autostart;
 };
 
 // Reads the options. --help prints them; an invalid value ends the program

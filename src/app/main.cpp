@@ -1,3 +1,4 @@
+#include "app/Autostart.h"
 #include "app/CommandLine.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFont>
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -41,6 +43,18 @@ std::filesystem::path stateFolder()
 
 constexpr int kLogDaysKept = 30;
 
+// Writes the log-in entry in `mode`, or removes it; says where.
+int changeAutostart(std::optional<varnok::RecordingMode> mode)
+{
+    const QString path = varnok::autostartPath();
+    const bool done = mode ? varnok::writeAutostart(path, QCoreApplication::applicationFilePath(), *mode)
+                           : varnok::removeAutostart(path);
+    const char* what = mode ? "written" : "removed";
+    std::fprintf(done ? stdout : stderr, "varnok: autostart entry %s%s: %s\n", done ? "" : "not ", what,
+                 varnok::toUtf8(path).c_str());
+    return done ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +71,8 @@ int main(int argc, char** argv)
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
     const varnok::CommandLine options = varnok::readCommandLine(app);
+    if (options.autostart)
+        return changeAutostart(*options.autostart);
     varnok::CameraCatalog cameras(options.firstCamera);
     varnok::X11UserActivity activity;
     varnok::ProgramStarter starter;

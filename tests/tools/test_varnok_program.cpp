@@ -28,12 +28,33 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
     };
     for (const Case& c : {Case{"--mode film", "--mode"}, Case{"--save-folder /nonexistent/camera", "--save-folder"},
                           Case{"--reserve-mib lots", "--reserve-mib"}, Case{"--messenger ''", "--messenger"},
-                          Case{"--on-event ' '", "--on-event"}}) {
+                          Case{"--on-event ' '", "--on-event"}, Case{"--autostart always", "--autostart"}}) {
         const ToolRun run = runProgram(program, c.arguments, folder.path());
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.option), std::string::npos) << run.err;
     }
+}
+
+TEST(VarnokProgram, AutostartWritesTheLogInEntryAndOffRemovesIt)
+{
+    TempFolder home;
+    const std::string program = "env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + home.path().string() +
+                                " XDG_CONFIG_HOME=" + home.path().string() + " " + VARNOK_PROGRAM;
+    const fs::path entry = home.path() / "autostart/varnok.desktop";
+    const ToolRun on = runProgram(program, "--autostart snapshot", home.path());
+    EXPECT_EQ(on.status, 0) << on.err;
+    EXPECT_EQ(on.out, "varnok: autostart entry written: " + entry.string() + "\n");
+    std::ifstream in(entry);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(text.find("\nExec=\"" + std::string(VARNOK_PROGRAM) + "\" --monitor --minimized --mode snapshot\n"),
+              std::string::npos)
+        << text;
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n"));
+
+    const ToolRun off = runProgram(program, "--autostart off", home.path());
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_FALSE(fs::exists(entry));
 }
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension)

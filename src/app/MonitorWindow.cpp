@@ -14,6 +14,7 @@ namespace {
 constexpr int kClientWidth = 667;
 constexpr int kClientHeight = 397;
 constexpr QPoint kScreenPlace{377, 233};
+constexpr int kToolTipRefreshMs = 1000;
 }  // namespace
 
 MonitorWindow::MonitorWindow(TForm1& form) : form_(form)
@@ -30,6 +31,19 @@ MonitorWindow::MonitorWindow(TForm1& form) : form_(form)
         else
             form.log(logtext::kNoTrayIcon);
     }
+    sinceStart_.start();
+    if (tray_) {
+        QObject::connect(&toolTipRefresh_, &QTimer::timeout,
+                         [this] { tray_->setToolTip(notices_.toolTip(form_.Label29.caption())); });
+        toolTipRefresh_.start(kToolTipRefreshMs);
+    }
+}
+
+void MonitorWindow::eventHappened(const std::vector<std::string>& event)
+{
+    const std::optional<QString> notice = notices_.noticeFor(event, sinceStart_.elapsed(), !isVisible());
+    if (notice && tray_)
+        tray_->notify(QStringLiteral("偵測到變化"), *notice);
 }
 
 MonitorWindow::~MonitorWindow() = default;

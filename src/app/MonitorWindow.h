@@ -2,8 +2,11 @@
 
 #include "app/ControlViews.h"
 #include "app/TrayIcon.h"
+#include "app/TrayNotices.h"
 #include "monitor/TForm1.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -23,6 +26,9 @@ public:
     // window, or, minimized, keeps it in the notification area (minimised
     // where there is none).
     void showFirstTime(bool minimized = false);
+    // An event of the event hook: while hidden in the notification area, a
+    // change that starts a recording is told there.
+    void eventHappened(const std::vector<std::string>& event);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -34,6 +40,9 @@ private:
     TForm1& form_;
     std::vector<ControlView> views_;
     std::unique_ptr<TrayIcon> tray_;
+    TrayNotices notices_;
+    QElapsedTimer sinceStart_;
+    QTimer toolTipRefresh_;
 };
 
 }  // namespace varnok

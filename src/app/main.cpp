@@ -6,6 +6,7 @@
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
 #include "app/SettingsKeeper.h"
+#include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
 #include "image/FrameMemory.h"
@@ -78,12 +79,14 @@ int main(int argc, char** argv)
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
     varnok::ProgramEventHook hook(starter, "");
+    varnok::WatchedEventHook watchedHook(hook);
     varnok::ActivityLogFile logFile(stateFolder(), clock);
     logFile.removeOlderThan(kLogDaysKept);
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             options.diskReserve, &hook, &logFile, options.unattended});
+                             options.diskReserve, &watchedHook, &logFile, options.unattended});
         varnok::MonitorWindow window(form);
+        watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
         form.FormCreate();
         const varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
         window.showFirstTime(options.minimized);

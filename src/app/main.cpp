@@ -5,6 +5,7 @@
 #include "app/QtDialogs.h"
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
+#include "app/QuitOnSignal.h"
 #include "app/SettingsKeeper.h"
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
         watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
         form.FormCreate();
         const varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
+        const varnok::QuitOnSignal quitOnSignal;
         window.showFirstTime(options.minimized);
         return QApplication::exec();
     } catch (const std::exception& error) {

@@ -58,10 +58,14 @@ ActivityLogFile::ActivityLogFile(std::filesystem::path folder, const WallClock& 
 bool ActivityLogFile::append(std::string_view line)
 {
     const LocalTime now = clock_.localNow();
-    std::string text = dayText(now) + " " + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
-                       twoDigits(now.second) + " ";
+    // A message of several lines gives several lines, each with the time.
+    const std::string stamp = dayText(now) + " " + twoDigits(now.hour) + ":" + twoDigits(now.minute) + ":" +
+                              twoDigits(now.second) + " ";
+    std::string text = stamp;
     for (char c : line) {
-        if (c != '\r')
+        if (c == '\n')
+            text += "\n" + stamp;
+        else if (c != '\r')
             text += c;
     }
     text += '\n';

@@ -27,7 +27,7 @@ TEST(ActivityLogFile, TheWindowsLinesAreInTheDaysFileWithTheirTime)
         fx.form->log("此為對應\n第二行");
     }  // the window is gone; the file stays
     EXPECT_EQ(contents(folder.path() / "varnok/activity-2026-12-16.log"),
-              "2026-12-16 23:59:58 監控模式...\n2026-12-16 23:59:58 此為對應\n第二行\n");
+              "2026-12-16 23:59:58 監控模式...\n2026-12-16 23:59:58 此為對應\n2026-12-16 23:59:58 第二行\n");
 }
 
 TEST(ActivityLogFile, ANewDayStartsANewFile)

@@ -84,8 +84,13 @@ TEST(VarnokProgram, UnattendedItRecordsTheDemoScenesVisitorAndLogsToDisk)
     }
     for (int second = 0; second < 40 && filesIn(saves, ".jpg").empty(); ++second)
         std::this_thread::sleep_for(std::chrono::seconds(1));
-    kill(child, SIGTERM);
-    waitpid(child, nullptr, 0);
+    kill(child, SIGTERM);  // as at log-out
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "it ended as when its window is closed";
+    std::ifstream settings(home.path() / "config/varnok/varnok.conf");
+    const std::string remembered{std::istreambuf_iterator<char>(settings), {}};
+    EXPECT_NE(remembered.find("saveFolder=" + saves.string()), std::string::npos) << remembered;
 
     const auto snapshots = filesIn(saves, ".jpg");
     ASSERT_FALSE(snapshots.empty()) << "no snapshot within 40 s";

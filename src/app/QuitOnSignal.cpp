@@ -1,0 +1,50 @@
+#include "app/QuitOnSignal.h"
+
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace varnok {
+
+int QuitOnSignal::wakeUp_[2] = {-1, -1};
+
+QuitOnSignal::QuitOnSignal()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeUp_) != 0)
+        return;
+    notifier_ = new QSocketNotifier(wakeUp_[1], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [] {
+        char signal = 0;
+        (void)!::read(wakeUp_[1], &signal, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = caught;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+QuitOnSignal::~QuitOnSignal()
+{
+    if (wakeUp_[0] < 0)
+        return;
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    ::close(wakeUp_[0]);
+    ::close(wakeUp_[1]);
+    wakeUp_[0] = wakeUp_[1] = -1;
+}
+
+// Only a write is safe in a signal handler; the event loop does the rest.
+void QuitOnSignal::caught(int signal)
+{
+    const char byte = static_cast<char>(signal);
+    (void)!::write(wakeUp_[0], &byte, 1);
+}
+
+}  // namespace varnok

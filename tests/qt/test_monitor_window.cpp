@@ -83,6 +83,19 @@ TEST(MonitorWindow, NoNotificationAreaIsLoggedOnce)
               QStringLiteral("桌面沒有系統匣，程式不顯示圖示..."));
 }
 
+TEST(MonitorWindow, StartedMinimizedItWaitsInTheTrayOrTheTaskBar)
+{
+    FormFixture fx;
+    fx.form->FormCreate();
+    MonitorWindow window(*fx.form);
+    window.showFirstTime(true);
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        EXPECT_FALSE(window.isVisible()) << "hidden in the notification area";
+    else
+        EXPECT_TRUE(window.isMinimized()) << "minimised where there is no notification area";
+    EXPECT_EQ(fx.dialogs.boxes.size(), 1u) << "the show handler ran: its notice";
+}
+
 }  // namespace
 }  // namespace varnok::test
 

@@ -127,9 +127,10 @@ void TForm1::closeClip()
     clipPace_->stop();
     const std::unique_ptr<ClipInProgress> clip = std::move(clip_);
     const std::exception_ptr failure = clip->failure ? clip->failure : clip->writer->error();
-    if (clip->endedEarly || failure)
+    const bool cutShort = clip->endedEarly || failure;
+    if (cutShort)
         clip->writer->clip().DiscardIfEmpty();  // one without a frame is not worth keeping
-    if (clip->writer->clip().FrameIndex > 0 || !(clip->endedEarly || failure))
+    if (!cutShort || clip->writer->clip().FrameIndex > 0)  // the file is there
         tellEvent("clip-end", stampNow(), clip->path);
     if (clip->last)
         Image5.picture = *clip->last;

@@ -2,10 +2,15 @@
 // footage, for choosing the threshold step.
 //
 //   varnok-detect REFERENCE CURRENT
-//   varnok-detect --video FILE [--fps N] [--warmup SECONDS] [--step K]
+//   varnok-detect --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N]
 #include "capture/FfmpegInput.h"
 #include "detect/MeasuringStep.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -19,6 +24,22 @@ using namespace varnok;
 
 constexpr int kBadInput = 2;
 const std::atomic<bool> kNeverStop{false};
+
+constexpr const char* kUsage =
+    "usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N]";
+constexpr const char* kHelp =
+    "The change measures the Varnok monitor computes, for choosing its threshold step.\n"
+    "\n"
+    "  varnok-detect REFERENCE CURRENT\n"
+    "      the measures of a picture against a reference picture\n"
+    "  varnok-detect --video FILE [options]\n"
+    "      one line a sample: seconds, ChangeScore, ChangeProduct, change or quiet\n"
+    "\n"
+    "  --fps N            samples a second, 1 to 30 (3)\n"
+    "  --warmup SECONDS   when the reference is taken, 0 to 86400 (6)\n"
+    "  --step K           threshold step of the slider, 1 to 20 (4): thresholds 3 K and 6 K\n"
+    "  --max-samples N    stop after N samples, 1 to 10000000 (100000)\n"
+    "  --help             this text\n";
 
 // Bad input: the message is the one line the tool prints before it exits.
 struct BadInput : std::runtime_error {
@@ -68,6 +89,7 @@ struct VideoOptions {
     int samplesPerSecond = 3;
     double warmupSeconds = 6.0;
     int step = 4;
+    long maxSamples = 100000;
 };
 
 // The frame the camera shows at a time: the last one due by then.
@@ -108,7 +130,7 @@ void sampleVideo(const VideoOptions& options)
     const Reference reference = sampleReference(*first, grid);
     const int scoreThreshold = options.step * 3;
     const int productThreshold = scoreThreshold * 2;
-    for (int k = 1;; ++k) {
+    for (long k = 1; k <= options.maxSamples; ++k) {
         const double seconds = options.warmupSeconds + static_cast<double>(k) / options.samplesPerSecond;
         const Frame24* shown = footage.frameAt(seconds);
         if (footage.endedBy(seconds))
@@ -131,7 +153,7 @@ double numberOption(const std::string& name, const std::string& text, double low
     } catch (const std::exception&) {
         used = 0;
     }
-    if (used != text.size() || value < low || value > high)
+    if (used != text.size() || !std::isfinite(value) || value < low || value > high)
         throw BadInput(name + " wants a number from " + std::to_string(static_cast<int>(low)) + " to " +
                        std::to_string(static_cast<int>(high)) + ", not '" + text + "'");
     return value;
@@ -143,7 +165,7 @@ VideoOptions parseVideoOptions(const std::vector<std::string>& args)
     bool havePath = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name != "--video" && name != "--fps" && name != "--warmup" && name != "--step")
+        if (name != "--video" && name != "--fps" && name != "--warmup" && name != "--step" && name != "--max-samples")
             throw BadInput("unknown argument: " + name);
         if (i + 1 >= args.size())
             throw BadInput(name + " needs a value");
@@ -155,6 +177,8 @@ VideoOptions parseVideoOptions(const std::vector<std::string>& args)
             options.samplesPerSecond = static_cast<int>(numberOption(name, value, 1, 30));
         } else if (name == "--warmup") {
             options.warmupSeconds = numberOption(name, value, 0, 86400);
+        } else if (name == "--max-samples") {
+            options.maxSamples = static_cast<long>(numberOption(name, value, 1, 10000000));
         } else {
             options.step = static_cast<int>(numberOption(name, value, 1, 20));
         }
@@ -166,12 +190,16 @@ VideoOptions parseVideoOptions(const std::vector<std::string>& args)
 
 void run(const std::vector<std::string>& args)
 {
+    if (args.size() == 1 && args[0] == "--help") {
+        std::printf("%s\n\n%s", kUsage, kHelp);
+        return;
+    }
     if (!args.empty() && args[0].starts_with("--")) {
         sampleVideo(parseVideoOptions(args));
         return;
     }
     if (args.size() != 2)
-        throw BadInput("usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] [--warmup SECONDS] [--step K]");
+        throw BadInput(kUsage);
     comparePictures(args[0], args[1]);
 }
 
@@ -179,6 +207,8 @@ void run(const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
+    // Bad input is told in one line of our own, not in the decoders' words.
+    av_log_set_level(AV_LOG_QUIET);
     try {
         run(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const BadInput& problem) {

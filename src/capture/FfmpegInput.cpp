@@ -24,7 +24,9 @@ void registerDevicesOnce()
     static std::once_flag once;
     std::call_once(once, [] {
         avdevice_register_all();
-        av_log_set_level(AV_LOG_ERROR);
+        // Errors only, unless the program chose a level of its own.
+        if (av_log_get_level() == AV_LOG_INFO)
+            av_log_set_level(AV_LOG_ERROR);
     });
 }
 

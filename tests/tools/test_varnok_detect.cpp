@@ -68,6 +68,9 @@ TEST(VarnokDetect, SamplesAVideoAsTheMonitorWould)
     const ToolRun strict = runTool("--video " + video.string() + " --fps 1 --warmup 2 --step 20", folder.path());
     EXPECT_EQ(strict.out, "3.000 0 0 quiet\n4.000 0 0 quiet\n5.000 0 0 quiet\n6.000 0 0 quiet\n7.000 0 0 quiet\n"
                           "8.000 120 120 change\n9.000 120 120 change\n");
+
+    const ToolRun capped = runTool("--video " + video.string() + " --fps 1 --warmup 2 --max-samples 2", folder.path());
+    EXPECT_EQ(capped.out, "3.000 0 0 quiet\n4.000 0 0 quiet\n");
 }
 
 TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
@@ -90,9 +93,17 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
         {"--video " + small.string() + " --fps", "varnok-detect: --fps needs a value\n"},
         {"--video", "varnok-detect: --video needs a value\n"},
         {"--video " + small.string() + " --step 0", "varnok-detect: --step wants a number from 1 to 20, not '0'\n"},
+        {"--video " + small.string() + " --fps nan", "varnok-detect: --fps wants a number from 1 to 30, not 'nan'\n"},
+        {"--video " + small.string() + " --step nan", "varnok-detect: --step wants a number from 1 to 20, not 'nan'\n"},
+        {"--video " + small.string() + " --warmup inf",
+         "varnok-detect: --warmup wants a number from 0 to 86400, not 'inf'\n"},
+        {"--video " + small.string() + " --max-samples 0",
+         "varnok-detect: --max-samples wants a number from 1 to 10000000, not '0'\n"},
+        {"--video " + small.string() + " --verbose 1", "varnok-detect: unknown argument: --verbose\n"},
         {"--fps 3", "varnok-detect: --video FILE is missing\n"},
         {small.string(), "varnok-detect: usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] "
-                         "[--warmup SECONDS] [--step K]\n"},
+                         "[--warmup SECONDS] [--step K] [--max-samples N]\n"},
+        {"--help " + small.string(), "varnok-detect: unknown argument: --help\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runTool(c.arguments, folder.path());
@@ -100,6 +111,28 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
         EXPECT_EQ(run.err, c.message) << c.arguments;
         EXPECT_EQ(run.out, "") << c.arguments;
     }
+}
+
+TEST(VarnokDetect, HelpIsPrintedAndEndsWell)
+{
+    TempFolder folder;
+    const ToolRun run = runTool("--help", folder.path());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.starts_with("usage: varnok-detect REFERENCE CURRENT")) << run.out;
+    EXPECT_NE(run.out.find("--max-samples N"), std::string::npos);
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(VarnokDetect, ABrokenPictureIsOneLineOfOurOwn)
+{
+    TempFolder folder;
+    const fs::path broken = folder.path() / "broken.png";
+    std::ofstream(broken, std::ios::binary) << "\x89PNG\r\n\x1a\n" << std::string("\x7f\xff\xff\xffIHDR", 8)
+                                            << std::string(64, '\0');
+    const ToolRun run = runTool(broken.string() + " " + broken.string(), folder.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_TRUE(run.err.starts_with("varnok-detect: ")) << run.err;
 }
 
 // A PNG that declares width x height and holds almost nothing.

@@ -6,7 +6,7 @@ source scripts/packages.sh
 ensure_packages "${VARNOK_BUILD_PACKAGES[@]}" "${VARNOK_RUN_PACKAGES[@]}"
 
 cmake -S . -B build-run -DCMAKE_BUILD_TYPE=Release -DVARNOK_BUILD_BENCH=OFF -DVARNOK_BUILD_TESTS=OFF >/dev/null
-cmake --build build-run -j2 --target varnok
+cmake --build build-run -j2
 
 program=(build-run/src/app/varnok "$@")
 if [[ " $* " != *" --camera"* ]] && ! compgen -G '/dev/video*' >/dev/null; then

@@ -11,6 +11,15 @@
 namespace varnok {
 namespace {
 
+constexpr const char* kUsageLine = "Usage: varnok [options]; varnok --help lists them";
+
+// A command line the program cannot follow: the reason and the usage line.
+[[noreturn]] void refuseLine(const QString& reason)
+{
+    std::fprintf(stderr, "varnok: %s\n%s\n", toUtf8(reason).c_str(), kUsageLine);
+    std::exit(2);
+}
+
 [[noreturn]] void refuse(const char* option, const QString& value, const char* wanted)
 {
     std::fprintf(stderr, "varnok: --%s wants %s, not '%s'\n", option, wanted, toUtf8(value).c_str());
@@ -45,7 +54,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Varnok camera surveillance monitor"));
-    parser.addHelpOption();
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption camera(QStringLiteral("camera"),
                                     QStringLiteral("Camera at driver index 0: demo, a video file, a device path, "
                                                    "or an rtsp://, rtsps://, http:// or https:// address."),
@@ -84,7 +94,15 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "for none); off removes it. Then ends."),
                                        QStringLiteral("MODE"));
     parser.addOptions({camera, reserve, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh, autostart});
-    parser.process(app);
+    if (!parser.parse(app.arguments()))
+        refuseLine(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    if (parser.isSet(version))
+        parser.showVersion();
+    if (!parser.positionalArguments().isEmpty())
+        refuseLine(QStringLiteral("unexpected argument '%1' (a camera is given with --camera)")
+                       .arg(parser.positionalArguments().first()));
 
     CommandLine line;
     line.firstCamera = toUtf8(parser.value(camera));

@@ -18,6 +18,7 @@
 #include <QFont>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -57,11 +58,25 @@ int changeAutostart(std::optional<varnok::RecordingMode> mode)
     return done ? 0 : 1;
 }
 
+// The options are read before the window system is opened, so that --help,
+// --version and a mistyped option need no display.
+varnok::CommandLine readOptions(int argc, char** argv)
+{
+    const QCoreApplication parsing(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("varnok"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
+    const varnok::CommandLine options = varnok::readCommandLine(parsing);
+    if (options.autostart)
+        std::exit(changeAutostart(*options.autostart));
+    return options;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     varnok::keepFrameMemoryInProcess();
+    const varnok::CommandLine options = readOptions(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnok"));
     QFont font(QStringLiteral("Noto Sans CJK TC"));
@@ -72,9 +87,6 @@ int main(int argc, char** argv)
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
-    const varnok::CommandLine options = varnok::readCommandLine(app);
-    if (options.autostart)
-        return changeAutostart(*options.autostart);
     varnok::CameraCatalog cameras(options.firstCamera);
     varnok::X11UserActivity activity;
     varnok::ProgramStarter starter;

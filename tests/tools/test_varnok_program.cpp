@@ -36,6 +36,33 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
     }
 }
 
+TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
+{
+    TempFolder folder;
+    const std::string program = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM XDG_RUNTIME_DIR=" +
+                                folder.path().string() + " " + VARNOK_PROGRAM;
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;  // what the output holds
+        const char* err;  // what the errors hold
+    };
+    for (const Case& c : {
+             Case{"--help", 0, "--save-folder <DIR>", ""},
+             Case{"--version", 0, "varnok 0.1\n", ""},
+             Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'.\nUsage: varnok [options]"},
+             Case{"/dev/video2", 2, "", "varnok: unexpected argument '/dev/video2'"},
+         }) {
+        const ToolRun run = runProgram(program, c.arguments, folder.path());
+        EXPECT_EQ(run.status, c.status) << c.arguments << run.err;
+        EXPECT_NE(run.out.find(c.out), std::string::npos) << c.arguments << run.out;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << run.err;
+        if (c.status == 2) {
+            EXPECT_TRUE(run.err.ends_with("Usage: varnok [options]; varnok --help lists them\n")) << run.err;
+        }
+    }
+}
+
 TEST(VarnokProgram, AutostartWritesTheLogInEntryAndOffRemovesIt)
 {
     TempFolder home;

@@ -1,5 +1,7 @@
 #include "app/ControlViews.h"
 
+#include "app/Icons.h"
+#include "app/LogWidget.h"
 #include "app/PanelWidget.h"
 #include "app/QtText.h"
 
@@ -33,6 +35,7 @@ void mirror(const CaptionedControl& control, QLabel& label)
 void mirror(const TBitBtn& button, QPushButton& widget)
 {
     widget.setText(toQString(button.caption()));
+    widget.setIcon(buttonIcon(button.name(), button.caption()));
 }
 
 void mirror(const TEdit& edit, QLineEdit& widget)
@@ -90,13 +93,13 @@ QString displayedLog(std::string_view text)
     return shown;
 }
 
-class MemoView : public View<TMemo, QPlainTextEdit> {
+class MemoView : public View<TMemo, LogWidget> {
 public:
-    MemoView(TMemo& memo, QPlainTextEdit* widget) : View(memo, widget)
+    MemoView(TMemo& memo, LogWidget* widget) : View(memo, widget)
     {
         widget->setPlainText(displayedLog(memo.text()));
     }
-    void textAppended(std::string_view message) override { widget_->appendPlainText(toQString(message)); }
+    void textAppended(std::string_view message) override { widget_->appendLine(toQString(message)); }
 };
 
 class StatusBarView : public View<TStatusBar, QFrame> {
@@ -151,10 +154,9 @@ ControlView bindLabel(TLabel& label, QWidget* parent)
     return std::make_unique<View<TLabel, QLabel>>(label, new QLabel(parent));
 }
 
-ControlView bindButton(TForm1& form, TBitBtn& button, const QIcon& icon, QWidget* parent)
+ControlView bindButton(TForm1& form, TBitBtn& button, QWidget* parent)
 {
     auto* widget = new QPushButton(parent);
-    widget->setIcon(icon);
     widget->setIconSize({16, 16});
     QObject::connect(widget, &QPushButton::clicked, [&form, &button] { form.runEvent([&button] { button.click(); }); });
     return std::make_unique<View<TBitBtn, QPushButton>>(button, widget);
@@ -192,7 +194,7 @@ ControlView bindTrackBar(TForm1& form, TTrackBar& bar, QWidget* parent)
 
 ControlView bindMemo(TMemo& memo, QWidget* parent)
 {
-    auto* widget = new QPlainTextEdit(parent);
+    auto* widget = new LogWidget(parent);
     widget->setReadOnly(true);
     widget->setFrameStyle(QFrame::NoFrame);
     widget->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -18,7 +18,7 @@ using ControlView = std::unique_ptr<ControlObserver>;
 ControlView bindBevel(TBevel& bevel, QWidget* parent);
 ControlView bindPanel(TPanel& panel, QWidget* parent);
 ControlView bindLabel(TLabel& label, QWidget* parent);
-ControlView bindButton(TForm1& form, TBitBtn& button, const QIcon& icon, QWidget* parent);
+ControlView bindButton(TForm1& form, TBitBtn& button, QWidget* parent);
 ControlView bindEdit(TEdit& edit, QWidget* parent);
 ControlView bindCheckBox(TForm1& form, TCheckBox& box, QWidget* parent);
 ControlView bindTrackBar(TForm1& form, TTrackBar& bar, QWidget* parent);

@@ -1,5 +1,7 @@
 #include "app/Icons.h"
 
+#include "monitor/WindowTexts.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -39,8 +41,10 @@ QIcon monitorIcon()
     return icon;
 }
 
-QIcon buttonIcon(std::string_view buttonName)
+QIcon buttonIcon(std::string_view buttonName, std::string_view caption)
 {
+    if (buttonName == "BitBtn5" && caption == kStopCaption)
+        return QApplication::style()->standardIcon(QStyle::SP_MediaStop);
     static const std::map<std::string, QStyle::StandardPixmap, std::less<>> pictures = {
         {"BitBtn1", QStyle::SP_DirOpenIcon},            // save folder
         {"BitBtn2", QStyle::SP_ComputerIcon},           // video source

@@ -62,7 +62,7 @@ void MonitorWindow::buildControls()
     for (TTrackBar* bar : form_.trackBars())
         views_.push_back(bindTrackBar(form_, *bar, this));
     for (TBitBtn* button : form_.buttons())
-        views_.push_back(bindButton(form_, *button, buttonIcon(button->name()), this));
+        views_.push_back(bindButton(form_, *button, this));
     for (TEdit* edit : form_.edits())
         views_.push_back(bindEdit(*edit, this));
     views_.push_back(bindMemo(form_.Memo1, this));

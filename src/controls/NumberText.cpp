@@ -16,13 +16,24 @@ std::string_view trimmed(const std::string& text)
     return std::string_view(text).substr(first, last - first + 1);
 }
 
+// The number without the blanks around it and without a leading '+', which
+// the form's conversion allows; a second sign after it makes no number.
+std::string_view numberText(const std::string& text)
+{
+    std::string_view number = trimmed(text);
+    if (number.empty() || number.front() != '+')
+        return number;
+    number.remove_prefix(1);
+    if (!number.empty() && (number.front() == '+' || number.front() == '-'))
+        return {};
+    return number;
+}
+
 }  // namespace
 
 std::int32_t wholeNumber(const std::string& text)
 {
-    std::string_view digits = trimmed(text);
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
+    const std::string_view digits = numberText(text);
     std::int32_t value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
@@ -32,7 +43,7 @@ std::int32_t wholeNumber(const std::string& text)
 
 double decimalNumber(const std::string& text)
 {
-    const std::string_view number = trimmed(text);
+    const std::string_view number = numberText(text);
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (number.empty() || error != std::errc() || end != number.data() + number.size() || !std::isfinite(value))

@@ -73,11 +73,12 @@ void TForm1::Timer6Timer()
         snapshotFailureShown_ = false;
         tellEvent("snapshot", stamp, path);
     } catch (const FileWriteError& error) {
-        // Shown once, logged every time: a box a second helps no one.
+        // Shown once, logged every time: a box a second helps no one. The
+        // box is the error runner's, which never stacks one on another.
         log(error.what());
         if (!snapshotFailureShown_) {
             snapshotFailureShown_ = true;
-            services_.dialogs.messageBox(kApplicationTitle, error.what(), BoxIcon::Stop);
+            throw;
         }
     }
 }

@@ -123,5 +123,35 @@ TEST(Snapshots, AFolderThatCannotBeWrittenIsShownOnceAndLoggedEachTime)
     EXPECT_FALSE(fs::exists(missing));
 }
 
+TEST(Snapshots, AFileErrorWhileAnotherBoxIsOpenIsLoggedNotStacked)
+{
+    SnapshotRun run;
+    const std::string missing = (run.folder.path() / "gone").string();
+    run.form->state.SavePath = missing;
+    run.level = 40;
+    run.dialogs.whileOpen = [&] {
+        run.dialogs.whileOpen = nullptr;
+        run.clock.advance(3000);  // the snapshots fail while the operator reads the box
+    };
+    run.form->runEvent([] { throw std::runtime_error("another error"); });
+    ASSERT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and the first error's box, no second";
+    EXPECT_EQ(run.dialogs.boxes[1].text, "another error");
+    EXPECT_GE(countOf(run.form->Memo1.text(), "無法寫入檔案 " + missing), 1u);
+}
+
+TEST(Snapshots, AnIntervalWithAPlusSignIsTaken)
+{
+    SnapshotRun run;
+    run.form->runEvent([&] {
+        run.form->CheckBox3.setChecked(false);
+        run.form->Edit7.setText("+500");
+        run.form->CheckBox3.setChecked(true);
+    });
+    run.level = 40;
+    run.clock.advance(1000);
+    EXPECT_TRUE(run.form->Timer6.enabled());
+    EXPECT_EQ(run.form->Timer6.interval(), 500);
+}
+
 }  // namespace
 }  // namespace varnok::test

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 
@@ -94,6 +96,42 @@ TEST(MonitorWindow, StartedMinimizedItWaitsInTheTrayOrTheTaskBar)
     else
         EXPECT_TRUE(window.isMinimized()) << "minimised where there is no notification area";
     EXPECT_EQ(fx.dialogs.boxes.size(), 1u) << "the show handler ran: its notice";
+}
+
+TEST(MonitorWindow, TheLogShowsItsNewestLineAfterHideAppendsAndShow)
+{
+    FormFixture fx;
+    MonitorWindow window(*fx.form);
+    fx.startUp();
+    window.show();
+    auto* log = widgetOf<QPlainTextEdit>(window, "Memo1");
+    window.hide();  // as into the notification area
+    for (int n = 0; n < 60; ++n)
+        fx.form->log("line " + std::to_string(n));
+    window.show();
+    QTest::qWait(50);
+    QScrollBar* bar = log->verticalScrollBar();
+    EXPECT_GT(bar->maximum(), 0) << "more lines than the log's height";
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is in view";
+
+    bar->setValue(0);  // the operator reads back
+    fx.form->log("line 60");
+    EXPECT_EQ(bar->value(), bar->maximum()) << "each append shows the end";
+}
+
+TEST(MonitorWindow, TheStartButtonsIconFollowsItsCaption)
+{
+    FormFixture fx;
+    fx.cameras.answerAt(0);
+    MonitorWindow window(*fx.form);
+    fx.startUp();
+    auto* button = widgetOf<QPushButton>(window, "BitBtn5");
+    const QImage play = button->icon().pixmap(16).toImage();
+    fx.pressStartStop();
+    ASSERT_EQ(button->text(), QStringLiteral("停止"));
+    EXPECT_NE(button->icon().pixmap(16).toImage(), play);
+    fx.pressStartStop();
+    EXPECT_EQ(button->icon().pixmap(16).toImage(), play);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ VARNOK_BUILD_PACKAGES=(
   qt6-base-dev
   libavcodec-dev libavformat-dev libavdevice-dev libswscale-dev libavutil-dev
   libjpeg62-turbo-dev libx11-dev
-  fonts-noto-cjk
+  fonts-noto-cjk qt6-translations-l10n
 )
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
 VARNOK_RUN_PACKAGES=(xvfb xauth)

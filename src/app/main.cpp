@@ -5,6 +5,7 @@
 #include "app/QtDialogs.h"
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
+#include "app/QtTranslations.h"
 #include "app/QuitOnSignal.h"
 #include "app/SettingsKeeper.h"
 #include "app/WatchedEventHook.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
     const varnok::CommandLine options = readOptions(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("varnok"));
+    varnok::loadQtTranslations(app);
     QFont font(QStringLiteral("Noto Sans CJK TC"));
     font.setPixelSize(12);
     QApplication::setFont(font);

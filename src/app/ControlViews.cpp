@@ -38,16 +38,21 @@ void mirror(const TBitBtn& button, QPushButton& widget)
     widget.setIcon(buttonIcon(button.name(), button.caption()));
 }
 
+// The model's changes reach the widgets quietly, so that they do not come
+// back as the operator's.
 void mirror(const TEdit& edit, QLineEdit& widget)
 {
     const QString text = toQString(edit.text());
-    if (widget.text() != text)
+    if (widget.text() != text) {
+        const QSignalBlocker quiet(widget);
         widget.setText(text);
+    }
 }
 
 void mirror(const TCheckBox& box, QCheckBox& widget)
 {
     widget.setText(toQString(box.caption()));
+    const QSignalBlocker quiet(widget);
     widget.setChecked(box.checked());
 }
 
@@ -166,16 +171,19 @@ ControlView bindEdit(TEdit& edit, QWidget* parent)
 {
     auto* widget = new QLineEdit(parent);
     widget->setReadOnly(edit.readOnly());
-    QObject::connect(widget, &QLineEdit::textEdited, [&edit](const QString& text) { edit.setText(toUtf8(text)); });
+    // However the text changed: typed, pasted, or set by an assistive tool.
+    QObject::connect(widget, &QLineEdit::textChanged, [&edit](const QString& text) { edit.setText(toUtf8(text)); });
     return std::make_unique<View<TEdit, QLineEdit>>(edit, widget);
 }
 
 ControlView bindCheckBox(TForm1& form, TCheckBox& box, QWidget* parent)
 {
     auto* widget = new QCheckBox(parent);
-    QObject::connect(widget, &QCheckBox::clicked, [&form, &box, widget](bool checked) {
+    // However it was ticked: clicked, by key, or by an assistive tool.
+    QObject::connect(widget, &QCheckBox::toggled, [&form, &box, widget](bool checked) {
         form.runEvent([&box, checked] { box.setChecked(checked); });
-        widget->setChecked(box.checked());  // the handler may have changed its mind
+        const QSignalBlocker quiet(widget);
+        widget->setChecked(box.checked());  // the handler may have changed its mind, or be waiting
     });
     return std::make_unique<View<TCheckBox, QCheckBox>>(box, widget);
 }

@@ -1,5 +1,6 @@
 #include "app/MonitorWindow.h"
 
+#include "app/Accessibility.h"
 #include "app/Icons.h"
 #include "app/QtText.h"
 #include "monitor/LogMessages.h"
@@ -67,6 +68,12 @@ void MonitorWindow::buildControls()
         views_.push_back(bindEdit(*edit, this));
     views_.push_back(bindMemo(form_.Memo1, this));
     views_.push_back(bindStatusBar(form_.StatusBar1, this));
+
+    nameControls(*this);
+    std::vector<Bounds> frames;
+    for (TBevel* bevel : form_.bevels())
+        frames.push_back(bevel->bounds());
+    orderTabs(*this, frames);
 
     // The latest EventStamp is wider than the room its small frame leaves.
     auto* eventStamp = findChild<QWidget*>(toQString(form_.Label9.name()));

@@ -28,6 +28,8 @@ constexpr FieldName kFieldNames[] = {
     {"Edit3", "Label25", "最大紀錄時間 sec"},
     {"Memo1", nullptr, "紀錄"},
     {"Panel1", nullptr, "影像"},
+    {"StatusBar1", nullptr, "狀態列"},
+    {"CheckBox3", nullptr, "抓圖模式"},  // its caption leaves blanks for Edit7
 };
 
 // Labels that show a value, and what the value is.

@@ -8,7 +8,9 @@ VARNOK_BUILD_PACKAGES=(
   libjpeg62-turbo-dev libx11-dev
   fonts-noto-cjk qt6-translations-l10n
 )
-VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg)
+VARNOK_PACKAGE_PACKAGES=(dpkg-dev)
+VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
+  dpkg-dev desktop-file-utils appstream man-db)
 VARNOK_RUN_PACKAGES=(xvfb xauth)
 
 ensure_packages() {

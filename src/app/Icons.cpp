@@ -1,9 +1,10 @@
 #include "app/Icons.h"
 
+#include "app/CameraPicture.h"
+
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QPixmap>
 #include <QStyle>
 
@@ -13,31 +14,13 @@
 namespace varnok {
 namespace {
 
-QPixmap cameraPixmap(int size)
-{
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(40, 60, 90));
-    painter.drawRoundedRect(QRectF(2, 9, 24, 16), 3, 3);
-    painter.drawPolygon(QPolygonF({QPointF(25, 14), QPointF(31, 10), QPointF(31, 24), QPointF(25, 20)}));
-    painter.setBrush(QColor(120, 200, 255));
-    painter.drawEllipse(QPointF(13, 17), 5.5, 5.5);
-    painter.setBrush(QColor(220, 40, 40));
-    painter.drawEllipse(QPointF(6, 12.5), 1.8, 1.8);
-    return pixmap;
-}
-
 }  // namespace
 
 QIcon monitorIcon()
 {
     QIcon icon;
     for (int size : {16, 32, 48})
-        icon.addPixmap(cameraPixmap(size));
+        icon.addPixmap(QPixmap::fromImage(cameraPicture(size)));
     return icon;
 }
 

@@ -99,6 +99,8 @@ struct CompressedRecorder::Encoder {
         const int stride[1] = {-frame.stride()};
         sws_scale(scaler, source, stride, 0, frame.height(), picture->data, picture->linesize);
         picture->pts = pts;
+        // A fixed quantiser is taken from each frame, not from the context.
+        picture->quality = codec->global_quality;
         encode(picture);
     }
 };

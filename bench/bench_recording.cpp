@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <string>
 #include <thread>
@@ -79,9 +80,12 @@ double processCpuSeconds()
 }
 
 // Iteration time is the process's CPU time over 3 s of recording (the demo
-// camera's own thread included); counters give frames dropped and repeated.
+// camera's own thread included); counters give the file's bytes a second and
+// frames dropped and repeated. Arguments: codec (0 MPEG-4 Part 2, 1 H.264,
+// 2 Motion JPEG) and quality.
 void CompressedRecordingOfTheDemo(benchmark::State& state)
 {
+    const Compression compression{static_cast<VideoCodec>(state.range(0)), static_cast<int>(state.range(1))};
     ScratchFolder folder;
     ThreadedSource camera(std::make_unique<DemoCamera>());
     if (!camera.open()) {
@@ -90,12 +94,14 @@ void CompressedRecordingOfTheDemo(benchmark::State& state)
     }
     const std::string path = folder.file("recording.avi");
     RecorderStats total;
+    double bytes = 0;
     for (auto _ : state) {
         const double before = processCpuSeconds();
-        CompressedRecorder recorder(path, camera, Compression{});
+        CompressedRecorder recorder(path, camera, compression);
         std::this_thread::sleep_for(std::chrono::seconds(3));
         recorder.stop();
         state.SetIterationTime((processCpuSeconds() - before) / 3.0);
+        bytes += static_cast<double>(std::filesystem::file_size(path));
         const RecorderStats stats = recorder.stats();
         total.encoded += stats.encoded;
         total.dropped += stats.dropped;
@@ -103,13 +109,19 @@ void CompressedRecordingOfTheDemo(benchmark::State& state)
         std::remove(path.c_str());
     }
     state.counters["frames_per_s"] = static_cast<double>(total.encoded) / (3.0 * static_cast<double>(state.iterations()));
+    state.counters["bytes_per_s"] = bytes / (3.0 * static_cast<double>(state.iterations()));
     state.counters["dropped"] = static_cast<double>(total.dropped);
     state.counters["repeated"] = static_cast<double>(total.repeated);
 }
 
 BENCHMARK(ClipAppend640x480)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainWriteSameBytes)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(CompressedRecordingOfTheDemo)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(CompressedRecordingOfTheDemo)
+    ->ArgsProduct({{0, 1, 2}, {1, 75, 100}})
+    ->ArgNames({"codec", "quality"})
+    ->UseManualTime()
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> framePicture(int width, int height, int n)
     return bytes;
 }
 
-// A camera for the recorder: a new noisy frame every 10 ms of wall time.
+// A camera for the recorder: a new grainy frame every 10 ms of wall time.
 class NoisyFeed : public FrameFeed {
 public:
     FrameSize frameSize() const override { return {160, 120}; }
@@ -50,11 +50,11 @@ public:
         const auto number = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count() / 10);
-        std::minstd_rand random(static_cast<unsigned>(number));
+        std::minstd_rand random(7);  // the same grain in every frame, lit a little differently
         auto frame = std::make_shared<Frame24>(160, 120);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 480; ++x)
-                frame->scanLine(y)[x] = static_cast<std::uint8_t>(random() & 0x3F) + static_cast<std::uint8_t>(x / 3);
+                frame->scanLine(y)[x] = static_cast<std::uint8_t>((random() & 0x3F) + x / 3 + number % 32);
         return {frame, number};
     }
 };

@@ -1,9 +1,14 @@
 #include "detect/SmoothedGrey.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace varnok {
 
@@ -37,20 +42,80 @@ VARNOK_PIXEL_PASS GreyPicture greyLevels(const Frame24& frame)
     return grey;
 }
 
-// Copies the row-major levels into the column-major grid in bands of rows,
-// so that each column is written a cache line at a time.
+// Copies levels of rows [top, top + rows) and columns [left, right) into the
+// grid, a column at a time.
+void fillGridPlain(const GreyPicture& grey, ColumnGrid& grid, int top, int rows, int left, int right)
+{
+    const int width = grey.width();
+    const std::uint8_t* band = grey.scanLine(top);
+    for (int x = left; x < right; ++x) {
+        std::int32_t* __restrict column = &grid.at(x, top);
+        for (int row = 0; row < rows; ++row)
+            column[row] = band[row * width + x];
+    }
+}
+
+#if defined(__SSE2__)
+// Turns 16 rows of 8 levels into 8 columns of 16 (a byte transpose), widens
+// them to 32 bits and stores each column's 16 values as one run.
+void fillGridBlock(const std::uint8_t* band, int width, std::int32_t* firstColumn, std::size_t columnStep)
+{
+    __m128i r[16];
+    for (int row = 0; row < 16; ++row)
+        r[row] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(band + static_cast<std::size_t>(row) * width));
+    __m128i pairs[8];  // rows 2i and 2i + 1, byte by byte
+    for (int i = 0; i < 8; ++i)
+        pairs[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);
+    __m128i quads[8];  // rows 4i to 4i + 3: columns 0-3, then columns 4-7
+    for (int i = 0; i < 4; ++i) {
+        quads[2 * i] = _mm_unpacklo_epi16(pairs[2 * i], pairs[2 * i + 1]);
+        quads[2 * i + 1] = _mm_unpackhi_epi16(pairs[2 * i], pairs[2 * i + 1]);
+    }
+    __m128i octs[8];  // rows 8h to 8h + 7 of two columns each
+    for (int h = 0; h < 2; ++h) {
+        for (int half = 0; half < 2; ++half) {
+            const __m128i upper = quads[4 * h + half];
+            const __m128i lower = quads[4 * h + 2 + half];
+            octs[4 * h + 2 * half] = _mm_unpacklo_epi32(upper, lower);
+            octs[4 * h + 2 * half + 1] = _mm_unpackhi_epi32(upper, lower);
+        }
+    }
+    const __m128i zero = _mm_setzero_si128();
+    for (int pair = 0; pair < 4; ++pair) {
+        for (int second = 0; second < 2; ++second) {
+            const __m128i column = second ? _mm_unpackhi_epi64(octs[pair], octs[4 + pair])
+                                          : _mm_unpacklo_epi64(octs[pair], octs[4 + pair]);
+            const __m128i low = _mm_unpacklo_epi8(column, zero);
+            const __m128i high = _mm_unpackhi_epi8(column, zero);
+            auto* out = reinterpret_cast<__m128i*>(firstColumn + (2 * pair + second) * columnStep);
+            _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+            _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+            _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+            _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+        }
+    }
+}
+#endif
+
+// Copies the row-major levels into the column-major grid in bands of 16
+// rows, so that each column is written 64 bytes at a time; whole blocks of
+// 16 rows by 8 columns go through a byte transpose.
 void fillGrid(const GreyPicture& grey, ColumnGrid& grid)
 {
     constexpr int kBand = 16;
     const int width = grey.width();
     for (int top = 0; top < grey.height(); top += kBand) {
         const int rows = std::min(grey.height() - top, kBand);
-        const std::uint8_t* band = grey.scanLine(top);
-        for (int x = 0; x < width; ++x) {
-            std::int32_t* __restrict column = &grid.at(x, top);
-            for (int row = 0; row < rows; ++row)
-                column[row] = band[row * width + x];
+        int x = 0;
+#if defined(__SSE2__)
+        if (rows == kBand) {
+            const std::uint8_t* band = grey.scanLine(top);
+            const auto columnStep = static_cast<std::size_t>(grid.columnHeight());
+            for (; x + 8 <= width; x += 8)
+                fillGridBlock(band + x, width, &grid.at(x, top), columnStep);
         }
+#endif
+        fillGridPlain(grey, grid, top, rows, x, width);
     }
 }
 

@@ -185,5 +185,30 @@ TEST(DifferencePicture, IsTheAbsoluteDifferenceAndShowsAsEqualBytes)
     EXPECT_EQ(shown.scanLine(0)[5], 100);
 }
 
+TEST(GreyGrid, EveryCellOfPicturesOfAnySizeIsTheUnsmoothedLevel)
+{
+    std::minstd_rand random(11);
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{7, 5}, std::pair{8, 16}, std::pair{9, 17},
+                                        std::pair{321, 240}, std::pair{643, 477}, std::pair{640, 480},
+                                        std::pair{1920, 1080}}) {
+        Frame24 frame(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < 3 * width; ++x)
+                frame.scanLine(y)[x] = static_cast<std::uint8_t>(random());
+        ColumnGrid grid;
+        MakeSmoothedGrey(frame, grid);
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            const std::uint8_t* bgr = frame.scanLine(y);
+            for (int x = 0; x < width; ++x)
+                wrong += grid.at(x, y) != greyLevel(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
+        }
+        EXPECT_EQ(wrong, 0) << width << " x " << height;
+        if (width <= ColumnGrid::kWidth && height < ColumnGrid::kHeight) {
+            EXPECT_EQ(grid.at(0, height), 0) << "below the picture the column is untouched";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace varnok::test

@@ -34,7 +34,7 @@ struct ScratchFolder {
 std::vector<std::uint8_t> vgaFrame()
 {
     const Frame24 frame = DemoScene({640, 480}, 9).render(0);
-    return frame.bits();
+    return {frame.bits().begin(), frame.bits().end()};
 }
 
 void ClipAppend640x480(benchmark::State& state)

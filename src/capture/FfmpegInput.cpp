@@ -278,9 +278,9 @@ Frame24 FfmpegInput::Impl::convert()
     const int height = frame->height;
     scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
                                       width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
-    Frame24 out(width, height);
     if (!scaler)
-        return out;
+        return Frame24(width, height);
+    Frame24 out(width, height, kUnwritten);
     // Written from the top row down, which is the end of the bottom-up buffer.
     std::uint8_t* planes[4] = {out.scanLine(0), nullptr, nullptr, nullptr};
     const int strides[4] = {-out.stride(), 0, 0, 0};

@@ -31,7 +31,7 @@ namespace {
 
 VARNOK_PIXEL_PASS GreyPicture greyLevels(const Frame24& frame)
 {
-    GreyPicture grey(frame.width(), frame.height());
+    GreyPicture grey(frame.width(), frame.height(), kUnwritten);
     const int width = frame.width();
     for (int y = 0; y < frame.height(); ++y) {
         const std::uint8_t* __restrict bgr = frame.scanLine(y);
@@ -124,7 +124,7 @@ VARNOK_PIXEL_PASS GreyPicture smoothed(const GreyPicture& grey)
 {
     const int width = grey.width();
     const int height = grey.height();
-    GreyPicture out(width, height);
+    GreyPicture out(width, height, kUnwritten);
     std::vector<std::uint16_t> threeRows(static_cast<std::size_t>(width) + 2);
     std::uint16_t* __restrict sums = threeRows.data() + 1;  // sums[-1] and sums[width] repeat the edges
     for (int y = 0; y < height; ++y) {
@@ -206,7 +206,7 @@ GreyPicture differencePicture(const GreyPicture& current, const GreyPicture& ref
 {
     if (current.width() != reference.width() || current.height() != reference.height())
         throw std::invalid_argument("pictures of different sizes");
-    GreyPicture difference(current.width(), current.height());
+    GreyPicture difference(current.width(), current.height(), kUnwritten);
     absoluteDifference(current.pixels().data(), reference.pixels().data(), difference.pixels().data(),
                        difference.pixels().size());
     return difference;
@@ -214,7 +214,7 @@ GreyPicture differencePicture(const GreyPicture& current, const GreyPicture& ref
 
 Frame24 toFrame24(const GreyPicture& picture)
 {
-    Frame24 frame(picture.width(), picture.height());
+    Frame24 frame(picture.width(), picture.height(), kUnwritten);
     for (int y = 0; y < picture.height(); ++y)
         expandGreyRow(picture.scanLine(y), frame.scanLine(y), picture.width());
     return frame;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "image/PictureBytes.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace varnok {
 
@@ -12,6 +13,9 @@ class Frame24 {
 public:
     Frame24() = default;
     Frame24(int width, int height);  // all black
+    // Pixels left as they come, for a writer of every row; the row filler
+    // is zero all the same.
+    Frame24(int width, int height, Unwritten);
 
     static int strideFor(int width) { return (3 * width + 3) / 4 * 4; }
 
@@ -22,7 +26,7 @@ public:
 
     std::uint8_t* scanLine(int row) { return bits_.data() + offsetOf(row); }
     const std::uint8_t* scanLine(int row) const { return bits_.data() + offsetOf(row); }
-    const std::vector<std::uint8_t>& bits() const { return bits_; }
+    const PictureBytes& bits() const { return bits_; }
 
     bool operator==(const Frame24&) const = default;
 
@@ -31,7 +35,7 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> bits_;
+    PictureBytes bits_;
 };
 
 }  // namespace varnok

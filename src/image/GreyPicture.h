@@ -1,7 +1,8 @@
 #pragma once
 
+#include "image/PictureBytes.h"
+
 #include <cstdint>
-#include <vector>
 
 namespace varnok {
 
@@ -14,20 +15,25 @@ public:
         : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height, 0)
     {
     }
+    // Pixels left as they come, for a pass that writes every one.
+    GreyPicture(int width, int height, Unwritten)
+        : width_(width), height_(height), pixels_(static_cast<std::size_t>(width) * height)
+    {
+    }
 
     int width() const { return width_; }
     int height() const { return height_; }
     std::uint8_t* scanLine(int row) { return pixels_.data() + static_cast<std::size_t>(row) * width_; }
     const std::uint8_t* scanLine(int row) const { return pixels_.data() + static_cast<std::size_t>(row) * width_; }
-    const std::vector<std::uint8_t>& pixels() const { return pixels_; }
-    std::vector<std::uint8_t>& pixels() { return pixels_; }
+    const PictureBytes& pixels() const { return pixels_; }
+    PictureBytes& pixels() { return pixels_; }
 
     bool operator==(const GreyPicture&) const = default;
 
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<std::uint8_t> pixels_;
+    PictureBytes pixels_;
 };
 
 }  // namespace varnok

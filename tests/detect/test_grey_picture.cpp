@@ -178,7 +178,8 @@ TEST(DifferencePicture, IsTheAbsoluteDifferenceAndShowsAsEqualBytes)
     GreyPicture reference(3, 1);
     reference.pixels() = {30, 100, 7};
     const GreyPicture difference = differencePicture(current, reference);
-    EXPECT_EQ(difference.pixels(), (std::vector<std::uint8_t>{20, 100, 0}));
+    EXPECT_EQ(std::vector<std::uint8_t>(difference.pixels().begin(), difference.pixels().end()),
+              (std::vector<std::uint8_t>{20, 100, 0}));
     const Frame24 shown = toFrame24(difference);
     EXPECT_EQ(shown.scanLine(0)[3], 100);
     EXPECT_EQ(shown.scanLine(0)[4], 100);

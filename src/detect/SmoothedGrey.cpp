@@ -1,5 +1,7 @@
 #include "detect/SmoothedGrey.h"
 
+#include "detect/RunningSum.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
@@ -142,14 +144,6 @@ VARNOK_PIXEL_PASS GreyPicture smoothed(const GreyPicture& grey)
     return out;
 }
 
-VARNOK_PIXEL_PASS std::uint32_t rowSum(const std::uint8_t* __restrict row, int width)
-{
-    std::uint32_t sum = 0;
-    for (int x = 0; x < width; ++x)
-        sum += row[x];
-    return sum;
-}
-
 VARNOK_PIXEL_PASS void absoluteDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
                                           std::uint8_t* __restrict out, std::size_t count)
 {
@@ -180,24 +174,7 @@ GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid)
 
 float PictureMean(const GreyPicture& picture)
 {
-    // While the running sum stays at or below 2^24 every single-precision sum
-    // is exact, so whole rows are added as integers; past that point each
-    // addition rounds and the sum is carried on pixel by pixel.
-    constexpr std::uint32_t kExactLimit = 1u << 24;
-    std::uint32_t exact = 0;
-    int y = 0;
-    for (; y < picture.height(); ++y) {
-        const std::uint32_t sumOfRow = rowSum(picture.scanLine(y), picture.width());
-        if (exact + sumOfRow > kExactLimit)
-            break;
-        exact += sumOfRow;
-    }
-    float sum = static_cast<float>(exact);
-    for (; y < picture.height(); ++y) {
-        const std::uint8_t* row = picture.scanLine(y);
-        for (int x = 0; x < picture.width(); ++x)
-            sum += static_cast<float>(row[x]);
-    }
+    const float sum = runningSum(picture.pixels().data(), picture.pixels().size());
     const long long count = static_cast<long long>(picture.width()) * picture.height();
     return static_cast<float>(static_cast<long double>(sum) / static_cast<long double>(count));
 }

@@ -139,7 +139,7 @@ float runningSum(const std::uint8_t* levels, std::size_t count)
         while (count - i >= kGroup) {
             Steps steps = stepsOf(sum);
             if (steps.shift > kLargestShift)
-                break;  // levels no longer move such a sum; the plain loop says so
+                break;  // sums that large are left to the plain loop
             std::uint16_t added[2][kBlock];
             emulateGroup(levels + i, steps.shift, added);
             std::size_t block = 0;

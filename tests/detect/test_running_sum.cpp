@@ -27,7 +27,7 @@ void expectSameSum(const std::vector<std::uint8_t>& levels, const std::string& w
         << what << ": " << fast << " against " << plain;
 }
 
-TEST(RunningSum, EveryUniformLevelAtSizesAroundEveryPowerOfTwo)
+TEST(RunningSum, EveryUniformLevelAtTheUsualSizes)
 {
     for (int level = 0; level < 256; ++level)
         for (std::size_t count : {1u, 255u, 256u, 257u, 76800u, 307200u, 321u * 240u, 643u * 477u})

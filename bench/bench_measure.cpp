@@ -1,12 +1,15 @@
 // One measuring step without the grab: grey conversion, grid, smoothing,
 // difference, the means and the measures, plus the 24-bit difference picture
-// the tick keeps. The passes are also timed one by one.
+// the tick keeps. The passes are also timed one by one, next to a plain read
+// of the frame.
 #include "capture/DemoScene.h"
 #include "detect/MeasuringStep.h"
 #include "detect/SmoothedGrey.h"
 #include "image/FrameMemory.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstring>
 
 namespace {
 
@@ -71,7 +74,28 @@ void DifferenceAs24BitPass(benchmark::State& state)
         benchmark::DoNotOptimize(toFrame24(difference));
 }
 
-#define FRAME_SIZES ->Args({320, 240})->Args({640, 480})->Unit(benchmark::kMicrosecond)
+// The memory floor: one plain read of the frame's bytes, which every step
+// has to make at least.
+void PlainReadOfTheFrame(benchmark::State& state)
+{
+    Scene scene(state);
+    const auto& bytes = scene.moving.bits();
+    const std::size_t words = bytes.size() / sizeof(std::uint64_t);
+    for (auto _ : state) {
+        std::uint64_t seen = 0;
+        for (std::size_t i = 0; i < words; ++i) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, bytes.data() + i * sizeof word, sizeof word);
+            seen ^= word;
+        }
+        benchmark::DoNotOptimize(seen);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+#define FRAME_SIZES                                                                                                    \
+    ->Args({320, 240})->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)
+BENCHMARK(PlainReadOfTheFrame) FRAME_SIZES;
 BENCHMARK(MeasuringStep) FRAME_SIZES;
 BENCHMARK(SmoothedGreyPass) FRAME_SIZES;
 BENCHMARK(MeanPass) FRAME_SIZES;

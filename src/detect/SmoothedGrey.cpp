@@ -1,5 +1,6 @@
 #include "detect/SmoothedGrey.h"
 
+#include "detect/GreyRow.h"
 #include "detect/RunningSum.h"
 
 #include <algorithm>
@@ -31,16 +32,11 @@ namespace {
 // processors that have it; the results are the same integers either way.
 #define VARNOK_PIXEL_PASS __attribute__((target_clones("avx2", "default")))
 
-VARNOK_PIXEL_PASS GreyPicture greyLevels(const Frame24& frame)
+GreyPicture greyLevels(const Frame24& frame)
 {
     GreyPicture grey(frame.width(), frame.height(), kUnwritten);
-    const int width = frame.width();
-    for (int y = 0; y < frame.height(); ++y) {
-        const std::uint8_t* __restrict bgr = frame.scanLine(y);
-        std::uint8_t* __restrict out = grey.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            out[x] = greyLevel(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
-    }
+    for (int y = 0; y < frame.height(); ++y)
+        greyRow(frame.scanLine(y), grey.scanLine(y), frame.width());
     return grey;
 }
 

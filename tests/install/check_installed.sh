@@ -27,9 +27,11 @@ check_installed() {
   done
   local page shown warnings
   for page in varnok varnok-detect varnok-repair; do
-    warnings=$(MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" 2>&1 >/dev/null)
+    # The pages quote the window's Chinese captions: read them as UTF-8,
+    # whatever the locale of the machine.
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man page $page: $warnings"
-    shown=$(MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1" 2>/dev/null)
+    shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1" 2>/dev/null)
     grep -q "^NAME" <<<"$shown" || fail "man page $page renders no NAME"
     grep -qE "^ *$page +- " <<<"$shown" || fail "man page $page does not name $page"
   done

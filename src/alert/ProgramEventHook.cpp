@@ -13,9 +13,7 @@ std::optional<std::string> ProgramEventHook::tell(const std::vector<std::string>
         return std::nullopt;
     std::vector<std::string> arguments{program_};
     arguments.insert(arguments.end(), event.begin(), event.end());
-    if (std::optional<std::string> failure = starter_.start(arguments))
-        return program_ + ": " + *failure;
-    return std::nullopt;
+    return starter_.start(arguments);
 }
 
 }  // namespace varnok

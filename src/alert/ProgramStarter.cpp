@@ -49,7 +49,7 @@ std::optional<std::string> ProgramStarter::start(const std::vector<std::string>&
     const int failed = posix_spawnp(&child, pointers[0], &files, nullptr, pointers.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     if (failed != 0)
-        return std::string(std::strerror(failed));
+        return argv[0] + ": " + std::strerror(failed);
     {
         std::lock_guard lock(mutex_);
         children_.push_back(child);

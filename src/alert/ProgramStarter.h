@@ -25,7 +25,8 @@ public:
     ProgramStarter& operator=(const ProgramStarter&) = delete;
 
     // Starts argv[0], looked up on PATH, with the arguments as they are.
-    // Says why when it cannot be started ("No such file or directory").
+    // Says, naming the program, why it cannot be started
+    // ("net: No such file or directory").
     std::optional<std::string> start(const std::vector<std::string>& argv);
     // Children started that have not ended yet.
     std::size_t running() const;

@@ -11,9 +11,7 @@ std::optional<std::string> SpawnMessenger::start(const AlertCommand& command)
 {
     std::vector<std::string> arguments = command.arguments();
     arguments[0] = program_;
-    if (std::optional<std::string> failure = starter_.start(arguments))
-        return program_ + ": " + *failure;
-    return std::nullopt;
+    return starter_.start(arguments);
 }
 
 }  // namespace varnok

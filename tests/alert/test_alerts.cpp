@@ -9,7 +9,6 @@
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
-#include <dirent.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,13 +56,12 @@ TEST(AlertCommand, HostAndMessageAreOneArgumentEach)
     EXPECT_EQ(command.arguments(), expected);
 }
 
-// Zombie children of this process, from /proc.
-int zombieChildren()
+// The children of this process, from /proc: pid and state ('Z' for a zombie).
+std::vector<std::pair<pid_t, char>> childrenOfThisProcess()
 {
-    int zombies = 0;
-    DIR* proc = opendir("/proc");
-    while (dirent* entry = readdir(proc)) {
-        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::vector<std::pair<pid_t, char>> children;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
         std::string line;
         if (!std::getline(stat, line))
             continue;
@@ -72,10 +70,17 @@ int zombieChildren()
         char state = 0;
         int parent = 0;
         if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
-            state == 'Z' && parent == getpid())
-            ++zombies;
+            parent == getpid())
+            children.emplace_back(std::stoi(entry.path().filename().string()), state);
     }
-    closedir(proc);
+    return children;
+}
+
+int zombieChildren()
+{
+    int zombies = 0;
+    for (const auto& [pid, state] : childrenOfThisProcess())
+        zombies += state == 'Z';
     return zombies;
 }
 
@@ -146,18 +151,9 @@ std::size_t threads()
 std::vector<pid_t> runningChildren()
 {
     std::vector<pid_t> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const auto close = line.rfind(')');
-        char state = 0;
-        int parent = 0;
-        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
-            state != 'Z' && parent == getpid())
-            children.push_back(std::stoi(entry.path().filename().string()));
-    }
+    for (const auto& [pid, state] : childrenOfThisProcess())
+        if (state != 'Z')
+            children.push_back(pid);
     return children;
 }
 

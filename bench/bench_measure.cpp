@@ -1,7 +1,8 @@
 // One measuring step without the grab: grey conversion, grid, smoothing,
 // difference, the means and the measures, plus the 24-bit difference picture
 // the tick keeps. The passes are also timed one by one, next to a plain read
-// of the frame.
+// of the frame and the same step in OpenCV.
+#include "OpenCvStep.h"
 #include "capture/DemoScene.h"
 #include "detect/MeasuringStep.h"
 #include "detect/SmoothedGrey.h"
@@ -74,6 +75,16 @@ void DifferenceAs24BitPass(benchmark::State& state)
         benchmark::DoNotOptimize(toFrame24(difference));
 }
 
+// The same step in stock OpenCV, on the same frames, with the same
+// allocator settings.
+void OpenCvMeasuringStep(benchmark::State& state)
+{
+    Scene scene(state);
+    bench::OpenCvStep step(scene.quiet);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(step.measure(scene.moving));
+}
+
 // The memory floor: one plain read of the frame's bytes, which every step
 // has to make at least.
 void PlainReadOfTheFrame(benchmark::State& state)
@@ -97,6 +108,7 @@ void PlainReadOfTheFrame(benchmark::State& state)
     ->Args({320, 240})->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)
 BENCHMARK(PlainReadOfTheFrame) FRAME_SIZES;
 BENCHMARK(MeasuringStep) FRAME_SIZES;
+BENCHMARK(OpenCvMeasuringStep) FRAME_SIZES;
 BENCHMARK(SmoothedGreyPass) FRAME_SIZES;
 BENCHMARK(MeanPass) FRAME_SIZES;
 BENCHMARK(DifferencePass) FRAME_SIZES;

@@ -9,8 +9,10 @@ VARNOK_BUILD_PACKAGES=(
   fonts-noto-cjk qt6-translations-l10n
 )
 VARNOK_PACKAGE_PACKAGES=(dpkg-dev)
+# OpenCV only for the benchmark that sets our measuring step beside its own.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
-  dpkg-dev desktop-file-utils appstream man-db)
+  dpkg-dev desktop-file-utils appstream man-db
+  libopencv-core-dev libopencv-imgproc-dev)
 VARNOK_RUN_PACKAGES=(xvfb xauth)
 
 ensure_packages() {

@@ -95,22 +95,23 @@ void fillGridBlock(const std::uint8_t* band, int width, std::int32_t* firstColum
 }
 #endif
 
-// Copies the row-major levels into the column-major grid in bands of 16
-// rows, so that each column is written 64 bytes at a time; whole blocks of
-// 16 rows by 8 columns go through a byte transpose.
+// Copies the row-major levels of the part of the picture that fits into the
+// column-major grid, in bands of 16 rows, so that each column is written 64
+// bytes at a time; whole blocks of 16 rows by 8 columns go through a byte
+// transpose.
 void fillGrid(const GreyPicture& grey, ColumnGrid& grid)
 {
     constexpr int kBand = 16;
-    const int width = grey.width();
-    for (int top = 0; top < grey.height(); top += kBand) {
-        const int rows = std::min(grey.height() - top, kBand);
+    const int width = std::min(grey.width(), ColumnGrid::kWidth);
+    const int height = std::min(grey.height(), ColumnGrid::kHeight);
+    for (int top = 0; top < height; top += kBand) {
+        const int rows = std::min(height - top, kBand);
         int x = 0;
 #if defined(__SSE2__)
         if (rows == kBand) {
             const std::uint8_t* band = grey.scanLine(top);
-            const auto columnStep = static_cast<std::size_t>(grid.columnHeight());
             for (; x + 8 <= width; x += 8)
-                fillGridBlock(band + x, width, &grid.at(x, top), columnStep);
+                fillGridBlock(band + x, grey.width(), &grid.at(x, top), ColumnGrid::kHeight);
         }
 #endif
         fillGridPlain(grey, grid, top, rows, x, width);
@@ -163,7 +164,6 @@ GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid)
     if (frame.empty())
         throw std::invalid_argument("an empty frame has no grey picture");
     const GreyPicture grey = greyLevels(frame);
-    grid.fit(frame.width(), frame.height());
     fillGrid(grey, grid);
     return smoothed(grey);
 }

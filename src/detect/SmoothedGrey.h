@@ -15,8 +15,7 @@ std::uint8_t greyLevel(std::uint8_t blue, std::uint8_t green, std::uint8_t red);
 // The frame as a smoothed grey picture of its size: each pixel the integer
 // mean of the 3 x 3 grey levels around it, the window clamped to the frame at
 // its edges (edge pixels repeated). Leaves the frame's unsmoothed grey levels
-// in the grid, which grows first if the frame does not fit; cells outside the
-// frame keep their values.
+// in the grid, as far as they fit; cells outside the frame keep their values.
 GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid);
 
 // The mean grey level, summed in single precision from the top row down and

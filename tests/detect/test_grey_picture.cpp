@@ -124,21 +124,20 @@ TEST(GreyGrid, SmallerFrameLeavesTheRestAndAFullFrameRewritesEverything)
     EXPECT_EQ(grid.at(639, 479), 1 + (639 + 479) % 250);
 }
 
-TEST(GreyGrid, GrowsForLargerFramesAndReturnsToTheStandardLayout)
+TEST(GreyGrid, ALargerFrameLeavesItsTopLeftCornerAndNothingElse)
 {
     ColumnGrid grid;
     Frame24 hd(1280, 720);
-    std::fill_n(hd.scanLine(719), 3, static_cast<std::uint8_t>(99));  // bottom-left pixel
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            std::fill_n(hd.scanLine(y) + 3 * x, 3, static_cast<std::uint8_t>(1 + (x + 3 * y) % 250));
     const GreyPicture out = MakeSmoothedGrey(hd, grid);
     EXPECT_EQ(out.width(), 1280);
     EXPECT_EQ(out.height(), 720);
-    EXPECT_EQ(grid.columnHeight(), 720);
-    EXPECT_EQ(grid.at(0, 719), 99);
-
-    MakeSmoothedGrey(greyFrame({{5}}), grid);
-    EXPECT_EQ(grid.columnHeight(), 480);
     EXPECT_EQ(grid.cells().size(), 640u * 480u);
-    EXPECT_EQ(grid.cells()[0], 5);
+    EXPECT_EQ(grid.at(0, 479), 1 + (3 * 479) % 250);
+    EXPECT_EQ(grid.at(639, 0), 1 + 639 % 250);
+    EXPECT_EQ(grid.at(639, 479), 1 + (639 + 3 * 479) % 250);
 }
 
 GreyPicture filled(int width, int height, std::uint8_t level)
@@ -199,9 +198,9 @@ TEST(GreyGrid, EveryCellOfPicturesOfAnySizeIsTheUnsmoothedLevel)
         ColumnGrid grid;
         MakeSmoothedGrey(frame, grid);
         int wrong = 0;
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < std::min(height, ColumnGrid::kHeight); ++y) {
             const std::uint8_t* bgr = frame.scanLine(y);
-            for (int x = 0; x < width; ++x)
+            for (int x = 0; x < std::min(width, ColumnGrid::kWidth); ++x)
                 wrong += grid.at(x, y) != greyLevel(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
         }
         EXPECT_EQ(wrong, 0) << width << " x " << height;

@@ -154,7 +154,6 @@ TEST(Measuring, WorksOnFramesLargerThanTheGrid)
     // near, not exactly, twice the step.
     EXPECT_NEAR(m.form->state.MeanShift, 20, 5);
     EXPECT_GE(m.form->state.ChangeScore, m.form->state.ScoreThreshold);
-    EXPECT_EQ(m.form->state.GreyGrid.columnHeight(), 720);
     EXPECT_EQ(std::get<GreyPicture>(m.form->Image2.picture).width(), 1280);
     EXPECT_EQ(std::get<Frame24>(m.form->Image3.picture).width(), 1280);
 }

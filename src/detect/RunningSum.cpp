@@ -1,7 +1,8 @@
 #include "detect/RunningSum.h"
 
-#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <initializer_list>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -13,12 +14,11 @@ namespace {
 // Up to 2^24 every single-precision sum of levels is exact.
 constexpr std::uint32_t kExactLimit = 1u << 24;
 
-// A block of the sequence is 16 levels; 16 blocks make a group, emulated
-// side by side.
-constexpr std::size_t kBlock = 16;
-constexpr std::size_t kGroup = kBlock * kBlock;
-// Step sizes up to 2^14 fit the 16-bit lanes.
-constexpr int kLargestShift = 14;
+// Levels are emulated 64 at a time, one bit of each in a 64-bit word.
+constexpr std::size_t kBlock = 64;
+// Up to a step of 2^7 the bit of a level that says whether it adds an odd
+// number of whole steps is a bit of its byte.
+constexpr int kLargestShift = 7;
 
 __attribute__((target_clones("avx2", "default"))) std::uint32_t exactSum(const std::uint8_t* __restrict levels,
                                                                           std::size_t count)
@@ -51,70 +51,99 @@ Steps stepsOf(float sum)
     return {static_cast<std::uint64_t>(sum) >> shift, shift};
 }
 
-#if defined(__x86_64__)
-// Inside one power of two the spacing u is fixed, so adding a level v to a
-// sum of q steps adds floor(v / u) steps, one more when the rest is over
-// u / 2, and on a tie one more only when that makes q even. What a block
-// adds therefore depends on its levels and on whether q is even at its
-// start: each of the 16 lanes runs one block from both starts.
-__attribute__((target("avx2"))) void emulateGroup(const std::uint8_t* levels, int shift, std::uint16_t added[2][kBlock])
+// Inside one power of two the spacing u is fixed, and adding a level
+// v = w u + r to a sum of q steps adds w steps, one more when r is over u / 2,
+// and on a tie (r = u / 2) one more only when q + w is odd: a tie always
+// leaves q even. What a block of levels adds is therefore the sum of its w,
+// the count of its levels over half a step, and the ties that round up, which
+// follow from the parity of q as it goes along, bit by bit.
+struct BlockBits {
+    std::uint64_t oddWhole = 0;  // w is odd
+    std::uint64_t over = 0;      // r > u / 2
+    std::uint64_t tie = 0;       // r = u / 2
+    std::uint64_t wholeSum = 0;  // the sum of the w
+};
+
+// Bit k: the exclusive-or of bits 0 to k.
+std::uint64_t prefixParity(std::uint64_t bits)
 {
-    // Lane j takes element i of block j at step i: a 16 x 16 byte transpose.
-    __m128i rows[kBlock];
-    for (std::size_t j = 0; j < kBlock; ++j)
-        rows[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels + j * kBlock));
-    for (int width = 1; width < 16; width *= 2) {
-        __m128i next[kBlock];
-        for (std::size_t j = 0; j < kBlock / 2; ++j) {
-            const __m128i a = rows[2 * j];
-            const __m128i b = rows[2 * j + 1];
-            switch (width) {
-            case 1:
-                next[j] = _mm_unpacklo_epi8(a, b);
-                next[j + 8] = _mm_unpackhi_epi8(a, b);
-                break;
-            case 2:
-                next[j] = _mm_unpacklo_epi16(a, b);
-                next[j + 8] = _mm_unpackhi_epi16(a, b);
-                break;
-            case 4:
-                next[j] = _mm_unpacklo_epi32(a, b);
-                next[j + 8] = _mm_unpackhi_epi32(a, b);
-                break;
-            default:
-                next[j] = _mm_unpacklo_epi64(a, b);
-                next[j + 8] = _mm_unpackhi_epi64(a, b);
-                break;
-            }
-        }
-        std::copy(next, next + kBlock, rows);
+    for (int span = 1; span < 64; span *= 2)
+        bits ^= bits << span;
+    return bits;
+}
+
+std::uint64_t stepsAdded(const BlockBits& block, std::uint64_t q)
+{
+    // Without ties the parity of q flips where w + [r > u / 2] is odd.
+    const std::uint64_t flips = block.oddWhole ^ block.over;
+    const std::uint64_t startParity = (q & 1) ? ~std::uint64_t{0} : 0;
+    const std::uint64_t before = (prefixParity(flips) << 1) ^ startParity;  // parity before level k
+    const std::uint64_t after = before ^ flips;
+    // A tie starts the parity again from even: before level k it is `before`
+    // exclusive-or'd with `after` at the latest tie ahead of k. That value is
+    // carried from each tie to the next by an addition: a one put just past
+    // a tie runs up through the levels that are not ties and stops on the
+    // next tie.
+    const std::uint64_t notTie = ~block.tie;
+    const std::uint64_t atLatestTie = (notTie + ((after & block.tie) << 1)) ^ notTie;
+    const std::uint64_t tiesUp = block.tie & (before ^ atLatestTie ^ block.oddWhole);
+    return block.wholeSum + static_cast<std::uint64_t>(std::popcount(block.over) + std::popcount(tiesUp));
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) BlockBits blockBits(const std::uint8_t* levels, int shift)
+{
+    const __m128i down = _mm_cvtsi32_si128(shift);
+    const __m128i up = _mm_cvtsi32_si128(kLargestShift - shift);
+    const __m256i restMask = _mm256_set1_epi8(static_cast<char>((1 << shift) - 1));
+    const __m256i wholeMask = _mm256_set1_epi8(static_cast<char>(0xff >> shift));
+    const __m256i half = _mm256_set1_epi8(static_cast<char>(1 << (shift - 1)));
+    const __m256i overHalf = _mm256_set1_epi8(static_cast<char>((1 << (shift - 1)) + 1));
+    const __m256i zero = _mm256_setzero_si256();
+    BlockBits bits;
+    __m256i wholeSums = zero;
+    for (int part = 0; part < 2; ++part) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(levels + 32 * part));
+        const __m256i rest = _mm256_and_si256(v, restMask);
+        // Bit `shift` of each byte moved up to its top bit; 16-bit shifts
+        // leave every byte's top bit from its own byte.
+        const auto oddWhole = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_sll_epi16(v, up)));
+        const auto over = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(rest, overHalf), rest)));
+        const auto tie = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(rest, half)));
+        bits.oddWhole |= std::uint64_t{oddWhole} << (32 * part);
+        bits.over |= std::uint64_t{over} << (32 * part);
+        bits.tie |= std::uint64_t{tie} << (32 * part);
+        const __m256i whole = _mm256_and_si256(_mm256_srl_epi16(v, down), wholeMask);
+        wholeSums = _mm256_add_epi64(wholeSums, _mm256_sad_epu8(whole, zero));
     }
-    // Lane j of every register is block j; register r holds the element
-    // whose index is r with its four bits reversed.
-    constexpr int kElementAt[kBlock] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-    const int u = 1 << shift;
-    const __m256i mask = _mm256_set1_epi16(static_cast<short>(u - 1));
-    const __m256i half = _mm256_set1_epi16(static_cast<short>(u / 2));
-    const __m256i one = _mm256_set1_epi16(1);
-    const __m128i count = _mm_cvtsi32_si128(shift);
-    __m256i parity[2] = {_mm256_setzero_si256(), one};
-    __m256i sum[2] = {_mm256_setzero_si256(), _mm256_setzero_si256()};
-    for (std::size_t i = 0; i < kBlock; ++i) {
-        const __m256i v = _mm256_cvtepu8_epi16(rows[kElementAt[i]]);
-        const __m256i whole = _mm256_srl_epi16(v, count);
-        const __m256i rest = _mm256_and_si256(v, mask);
-        const __m256i over = _mm256_cmpgt_epi16(rest, half);  // -1 where the rest rounds up
-        const __m256i tie = _mm256_cmpeq_epi16(rest, half);
-        for (int start = 0; start < 2; ++start) {
-            // On a tie, one more step when q + whole is odd.
-            const __m256i odd = _mm256_and_si256(_mm256_xor_si256(parity[start], whole), one);
-            const __m256i step = _mm256_sub_epi16(_mm256_add_epi16(whole, _mm256_and_si256(odd, tie)), over);
-            sum[start] = _mm256_add_epi16(sum[start], step);
-            parity[start] = _mm256_and_si256(_mm256_add_epi16(parity[start], step), one);
+    const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(wholeSums), _mm256_extracti128_si256(wholeSums, 1));
+    bits.wholeSum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs))));
+    return bits;
+}
+
+// Adds whole blocks while the sum's spacing allows; returns how many levels
+// it added.
+__attribute__((target("avx2"))) std::size_t addBlocks(float& sum, const std::uint8_t* levels, std::size_t count)
+{
+    std::size_t i = 0;
+    while (count - i >= kBlock) {
+        Steps steps = stepsOf(sum);
+        if (steps.shift > kLargestShift)
+            break;  // sums that large are left to the plain loop
+        for (; count - i >= kBlock; i += kBlock) {
+            const std::uint64_t q = steps.q + stepsAdded(blockBits(levels + i, steps.shift), steps.q);
+            if (q >= kExactLimit)
+                break;  // the block reaches the next power of two
+            steps.q = q;
+        }
+        sum = std::ldexp(static_cast<float>(steps.q), steps.shift);
+        if (count - i >= kBlock) {
+            sum = addPlainly(sum, levels + i, kBlock);  // with the new spacing
+            i += kBlock;
         }
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(added[0]), sum[0]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(added[1]), sum[1]);
+    return i;
 }
 #endif
 
@@ -135,29 +164,8 @@ float runningSum(const std::uint8_t* levels, std::size_t count)
     if (i < count)
         sum += static_cast<float>(levels[i++]);  // now 2^24 or more
 #if defined(__x86_64__)
-    if (sum >= static_cast<float>(kExactLimit) && __builtin_cpu_supports("avx2")) {
-        while (count - i >= kGroup) {
-            Steps steps = stepsOf(sum);
-            if (steps.shift > kLargestShift)
-                break;  // sums that large are left to the plain loop
-            std::uint16_t added[2][kBlock];
-            emulateGroup(levels + i, steps.shift, added);
-            std::size_t block = 0;
-            for (; block < kBlock; ++block) {
-                const std::uint64_t q = steps.q + added[steps.q & 1][block];
-                if (q >= kExactLimit)
-                    break;  // the block reaches the next power of two
-                steps.q = q;
-            }
-            sum = std::ldexp(static_cast<float>(steps.q), steps.shift);
-            i += block * kBlock;
-            if (block < kBlock) {
-                // The rest of the group is added plainly, with the new spacing.
-                sum = addPlainly(sum, levels + i, (kBlock - block) * kBlock);
-                i += (kBlock - block) * kBlock;
-            }
-        }
-    }
+    if (sum >= static_cast<float>(kExactLimit) && __builtin_cpu_supports("avx2"))
+        i += addBlocks(sum, levels + i, count - i);
 #endif
     return addPlainly(sum, levels + i, count - i);
 }

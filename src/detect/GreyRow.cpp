@@ -36,47 +36,59 @@ constexpr std::array<std::array<std::array<std::uint8_t, 16>, 3>, 3> kPickers = 
     {channelPicker(2, 0), channelPicker(2, 1), channelPicker(2, 2)},
 }};
 
-__attribute__((target("avx2"))) __m128i channelOf(const __m128i parts[3], int channel)
+// The pickers of one channel for both 128-bit halves.
+__attribute__((target("avx2"))) __m256i pickerOf(int channel, int part)
 {
-    __m128i bytes = _mm_setzero_si128();
-    for (int part = 0; part < 3; ++part) {
-        const __m128i picker = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPickers[channel][part].data()));
-        bytes = _mm_or_si128(bytes, _mm_shuffle_epi8(parts[part], picker));
-    }
-    return bytes;
+    return _mm256_broadcastsi128_si256(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(kPickers[channel][part].data())));
 }
 
-// floor(T / 1000) for T = 299 R + 587 G + 114 B of four pixels: T / 8 then
-// / 125 by a multiply and shift that is exact for every T up to 255000.
-__attribute__((target("avx2"))) __m128i levelsOf(__m128i redGreen, __m128i blueZero)
+// One channel of 32 pixels: pixels 0-15 in the low half, 16-31 in the high.
+__attribute__((target("avx2"))) __m256i channelOf(const __m256i parts[3], int channel)
 {
-    const __m128i total = _mm_add_epi32(_mm_madd_epi16(redGreen, _mm_setr_epi16(299, 587, 299, 587, 299, 587, 299, 587)),
-                                        _mm_madd_epi16(blueZero, _mm_setr_epi16(114, 0, 114, 0, 114, 0, 114, 0)));
-    return _mm_srli_epi32(_mm_mullo_epi32(_mm_srli_epi32(total, 3), _mm_set1_epi32(33555)), 22);
+    __m256i bytes = _mm256_shuffle_epi8(parts[0], pickerOf(channel, 0));
+    bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(parts[1], pickerOf(channel, 1)));
+    return _mm256_or_si256(bytes, _mm256_shuffle_epi8(parts[2], pickerOf(channel, 2)));
+}
+
+// T / 8 for T = 299 R + 587 G + 114 B, from red-green and blue-zero pairs.
+__attribute__((target("avx2"))) __m256i eighthOfTotal(__m256i redGreen, __m256i blueZero)
+{
+    const __m256i total =
+        _mm256_add_epi32(_mm256_madd_epi16(redGreen, _mm256_set1_epi32(587 << 16 | 299)),
+                         _mm256_madd_epi16(blueZero, _mm256_set1_epi32(114)));
+    return _mm256_srli_epi32(total, 3);
+}
+
+// floor(T / 1000) of 16 pixels as floor(floor(T / 8) / 125): T / 8 is at most
+// 31875, and for such x, x / 125 is (x * 33555) >> 22 exactly.
+__attribute__((target("avx2"))) __m256i levelsOf(__m256i red, __m256i green, __m256i blue)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i low = _mm256_packus_epi32(
+        eighthOfTotal(_mm256_unpacklo_epi16(red, green), _mm256_unpacklo_epi16(blue, zero)),
+        eighthOfTotal(_mm256_unpackhi_epi16(red, green), _mm256_unpackhi_epi16(blue, zero)));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(low, _mm256_set1_epi16(static_cast<short>(33555))), 6);
 }
 
 __attribute__((target("avx2"))) void greyRowAvx2(const std::uint8_t* bgr, std::uint8_t* grey, int width)
 {
-    const __m128i zero = _mm_setzero_si128();
+    const __m256i zero = _mm256_setzero_si256();
     int x = 0;
-    for (; x + 16 <= width; x += 16) {
-        const __m128i parts[3] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 16)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(bgr + 3 * x + 32))};
-        const __m128i blue = channelOf(parts, 0);
-        const __m128i green = channelOf(parts, 1);
-        const __m128i red = channelOf(parts, 2);
-        __m128i levels[4];
-        for (int half = 0; half < 2; ++half) {
-            const __m128i r = half ? _mm_unpackhi_epi8(red, zero) : _mm_unpacklo_epi8(red, zero);
-            const __m128i g = half ? _mm_unpackhi_epi8(green, zero) : _mm_unpacklo_epi8(green, zero);
-            const __m128i b = half ? _mm_unpackhi_epi8(blue, zero) : _mm_unpacklo_epi8(blue, zero);
-            levels[2 * half] = levelsOf(_mm_unpacklo_epi16(r, g), _mm_unpacklo_epi16(b, zero));
-            levels[2 * half + 1] = levelsOf(_mm_unpackhi_epi16(r, g), _mm_unpackhi_epi16(b, zero));
-        }
-        const __m128i words = _mm_packus_epi16(_mm_packus_epi32(levels[0], levels[1]),
-                                               _mm_packus_epi32(levels[2], levels[3]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(grey + x), words);
+    for (; x + 32 <= width; x += 32) {
+        const std::uint8_t* pixels = bgr + 3 * x;
+        __m256i parts[3];
+        for (int part = 0; part < 3; ++part)
+            parts[part] = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(pixels + 48 + 16 * part),
+                                              reinterpret_cast<const __m128i*>(pixels + 16 * part));
+        const __m256i blue = channelOf(parts, 0);
+        const __m256i green = channelOf(parts, 1);
+        const __m256i red = channelOf(parts, 2);
+        const __m256i first = levelsOf(_mm256_unpacklo_epi8(red, zero), _mm256_unpacklo_epi8(green, zero),
+                                       _mm256_unpacklo_epi8(blue, zero));
+        const __m256i second = levelsOf(_mm256_unpackhi_epi8(red, zero), _mm256_unpackhi_epi8(green, zero),
+                                        _mm256_unpackhi_epi8(blue, zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(grey + x), _mm256_packus_epi16(first, second));
     }
     greyRowPlain(bgr, grey, x, width);
 }

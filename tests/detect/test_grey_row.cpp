@@ -29,11 +29,12 @@ TEST(GreyRow, EveryColourAsTheRuleSays)
 
 TEST(GreyRow, RowsOfEveryWidthUpToThreeBlocksEndWhereTheyShould)
 {
-    std::vector<std::uint8_t> bgr(3 * 49);
+    constexpr int kWidest = 3 * 32;
+    std::vector<std::uint8_t> bgr(3 * (kWidest + 1));
     for (std::size_t i = 0; i < bgr.size(); ++i)
         bgr[i] = static_cast<std::uint8_t>(i * 37 + 11);
-    for (int width = 0; width <= 48; ++width) {
-        std::vector<std::uint8_t> grey(49, 0xAA);
+    for (int width = 0; width <= kWidest; ++width) {
+        std::vector<std::uint8_t> grey(kWidest + 1, 0xAA);
         greyRow(bgr.data(), grey.data(), width);
         for (int x = 0; x < width; ++x)
             ASSERT_EQ(grey[static_cast<std::size_t>(x)], greyLevel(bgr[3u * x], bgr[3u * x + 1], bgr[3u * x + 2]))

@@ -1,6 +1,5 @@
 // One measuring step without the grab: grey conversion, grid, smoothing,
-// difference, the means and the measures, plus the 24-bit difference picture
-// the tick keeps. The passes are also timed one by one, next to a plain read
+// difference and its 24-bit copy, the means and the measures. The passes are also timed one by one, next to a plain read
 // of the frame and the same step in OpenCV.
 #include "OpenCvStep.h"
 #include "capture/DemoScene.h"
@@ -37,9 +36,8 @@ void MeasuringStep(benchmark::State& state)
 {
     Scene scene(state);
     for (auto _ : state) {
-        Measurement m = measureFrame(scene.moving, scene.reference.picture, scene.reference.mean, scene.grid);
-        Frame24 shown = toFrame24(m.difference);
-        benchmark::DoNotOptimize(shown);
+        benchmark::DoNotOptimize(
+            measureFrame(scene.moving, scene.reference.picture, scene.reference.mean, scene.grid));
     }
 }
 
@@ -58,21 +56,13 @@ void MeanPass(benchmark::State& state)
         benchmark::DoNotOptimize(PictureMean(current));
 }
 
+// The difference, its 24-bit copy and its mean in one pass.
 void DifferencePass(benchmark::State& state)
 {
     Scene scene(state);
     const GreyPicture current = MakeSmoothedGrey(scene.moving, scene.grid);
     for (auto _ : state)
-        benchmark::DoNotOptimize(differencePicture(current, scene.reference.picture));
-}
-
-void DifferenceAs24BitPass(benchmark::State& state)
-{
-    Scene scene(state);
-    const GreyPicture difference =
-        differencePicture(MakeSmoothedGrey(scene.moving, scene.grid), scene.reference.picture);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(toFrame24(difference));
+        benchmark::DoNotOptimize(differenceOf(current, scene.reference.picture));
 }
 
 // The same step in stock OpenCV, on the same frames, with the same
@@ -112,7 +102,6 @@ BENCHMARK(OpenCvMeasuringStep) FRAME_SIZES;
 BENCHMARK(SmoothedGreyPass) FRAME_SIZES;
 BENCHMARK(MeanPass) FRAME_SIZES;
 BENCHMARK(DifferencePass) FRAME_SIZES;
-BENCHMARK(DifferenceAs24BitPass) FRAME_SIZES;
 
 }  // namespace
 

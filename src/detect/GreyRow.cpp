@@ -3,6 +3,7 @@
 #include "detect/SmoothedGrey.h"
 
 #include <array>
+#include <cstdint>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -15,6 +16,15 @@ void greyRowPlain(const std::uint8_t* bgr, std::uint8_t* grey, int from, int wid
 {
     for (int x = from; x < width; ++x)
         grey[x] = greyLevel(bgr[3 * x], bgr[3 * x + 1], bgr[3 * x + 2]);
+}
+
+void spreadGreyRowPlain(const std::uint8_t* grey, std::uint8_t* bgr, int from, int width)
+{
+    for (int x = from; x < width; ++x) {
+        bgr[3 * x] = grey[x];
+        bgr[3 * x + 1] = grey[x];
+        bgr[3 * x + 2] = grey[x];
+    }
 }
 
 #if defined(__x86_64__)
@@ -92,20 +102,83 @@ __attribute__((target("avx2"))) void greyRowAvx2(const std::uint8_t* bgr, std::u
     }
     greyRowPlain(bgr, grey, x, width);
 }
+
+// Where each of the 48 bytes of 16 spread pixels takes its level from.
+constexpr std::array<std::uint8_t, 48> kSpread = [] {
+    std::array<std::uint8_t, 48> from{};
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<std::uint8_t>(i / 3 % 16);
+    return from;
+}();
+
+__attribute__((target("avx2"))) void storeSpread(std::uint8_t* out, __m256i spread, Store store)
+{
+    auto* low = reinterpret_cast<__m128i*>(out);
+    auto* high = reinterpret_cast<__m128i*>(out + 48);
+    if (store == Store::streamed) {
+        _mm_stream_si128(low, _mm256_castsi256_si128(spread));
+        _mm_stream_si128(high, _mm256_extracti128_si256(spread, 1));
+    } else {
+        _mm256_storeu2_m128i(high, low, spread);
+    }
+}
+
+__attribute__((target("avx2"))) void spreadGreyRowAvx2(const std::uint8_t* grey, std::uint8_t* bgr, int width,
+                                                       Store store)
+{
+    if (reinterpret_cast<std::uintptr_t>(bgr) % 16 != 0)
+        store = Store::cached;  // streaming stores need whole 16-byte units
+    // Both halves of a register spread their own 16 pixels; the three
+    // registers then hold bytes 0-15 | 48-63, 16-31 | 64-79, 32-47 | 80-95.
+    __m256i pickers[3];
+    for (int part = 0; part < 3; ++part)
+        pickers[part] = _mm256_broadcastsi128_si256(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpread.data() + 16 * part)));
+    int x = 0;
+    for (; x + 32 <= width; x += 32) {
+        const __m256i levels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(grey + x));
+        std::uint8_t* out = bgr + 3 * x;
+        for (int part = 0; part < 3; ++part)
+            storeSpread(out + 16 * part, _mm256_shuffle_epi8(levels, pickers[part]), store);
+    }
+    if (store == Store::streamed)
+        _mm_sfence();
+    spreadGreyRowPlain(grey, bgr, x, width);
+}
 #endif
+
+bool hasAvx2()
+{
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+#else
+    return false;
+#endif
+}
 
 }  // namespace
 
 void greyRow(const std::uint8_t* bgr, std::uint8_t* grey, int width)
 {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
+    if (hasAvx2()) {
         greyRowAvx2(bgr, grey, width);
         return;
     }
 #endif
     greyRowPlain(bgr, grey, 0, width);
+}
+
+void spreadGreyRow(const std::uint8_t* grey, std::uint8_t* bgr, int width, Store store)
+{
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+        spreadGreyRowAvx2(grey, bgr, width, store);
+        return;
+    }
+#endif
+    spreadGreyRowPlain(grey, bgr, 0, width);
 }
 
 }  // namespace varnok

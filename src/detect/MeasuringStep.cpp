@@ -2,6 +2,8 @@
 
 #include "detect/SmoothedGrey.h"
 
+#include <utility>
+
 namespace varnok {
 
 Reference sampleReference(const Frame24& frame, ColumnGrid& grid)
@@ -17,8 +19,9 @@ Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, flo
     Measurement m;
     m.current = MakeSmoothedGrey(frame, grid);
     m.currentMean = PictureMean(m.current);
-    m.difference = differencePicture(m.current, reference);
-    m.diffMean = PictureMean(m.difference);
+    Difference difference = differenceOf(m.current, reference);
+    m.difference = std::move(difference.shown);
+    m.diffMean = difference.mean;
     m.measures = changeMeasures(referenceMean, m.currentMean, m.diffMean);
     return m;
 }

@@ -16,11 +16,11 @@ struct Reference {
 Reference sampleReference(const Frame24& frame, ColumnGrid& grid);
 
 // One frame compared with the reference: its smoothed grey picture, the
-// difference picture and their means, and the change measures. The frame
-// must have the reference's size.
+// difference picture in 24 bits and their means, and the change measures.
+// The frame must have the reference's size.
 struct Measurement {
     GreyPicture current;
-    GreyPicture difference;
+    Frame24 difference;
     float currentMean = 0.0f;
     float diffMean = 0.0f;
     ChangeMeasures measures;

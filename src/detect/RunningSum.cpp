@@ -149,20 +149,22 @@ __attribute__((target("avx2"))) std::size_t addBlocks(float& sum, const std::uin
 
 }  // namespace
 
-float runningSum(const std::uint8_t* levels, std::size_t count)
+float runningSum(const std::uint8_t* levels, std::size_t count, float sum)
 {
-    // Exact in whole chunks while the sum stays within 2^24, then level by
-    // level up to the first that takes it past.
     std::size_t i = 0;
-    std::uint32_t exact = 0;
-    for (const std::size_t chunk : {std::size_t{4096}, std::size_t{64}, std::size_t{1}}) {
-        for (std::uint32_t part = 0; count - i >= chunk && exact + (part = exactSum(levels + i, chunk)) <= kExactLimit;
-             i += chunk)
-            exact += part;
+    if (sum < static_cast<float>(kExactLimit)) {
+        // Exact in whole chunks while the sum stays within 2^24, then level
+        // by level up to the first that takes it past.
+        auto exact = static_cast<std::uint32_t>(sum);
+        for (const std::size_t chunk : {std::size_t{4096}, std::size_t{64}, std::size_t{1}}) {
+            for (std::uint32_t part = 0;
+                 count - i >= chunk && exact + (part = exactSum(levels + i, chunk)) <= kExactLimit; i += chunk)
+                exact += part;
+        }
+        sum = static_cast<float>(exact);
+        if (i < count)
+            sum += static_cast<float>(levels[i++]);  // now 2^24 or more
     }
-    float sum = static_cast<float>(exact);
-    if (i < count)
-        sum += static_cast<float>(levels[i++]);  // now 2^24 or more
 #if defined(__x86_64__)
     if (sum >= static_cast<float>(kExactLimit) && __builtin_cpu_supports("avx2"))
         i += addBlocks(sum, levels + i, count - i);

@@ -148,13 +148,10 @@ VARNOK_PIXEL_PASS void absoluteDifference(const std::uint8_t* __restrict a, cons
         out[i] = static_cast<std::uint8_t>(a[i] > b[i] ? a[i] - b[i] : b[i] - a[i]);
 }
 
-VARNOK_PIXEL_PASS void expandGreyRow(const std::uint8_t* __restrict grey, std::uint8_t* __restrict bgr, int width)
+// The mean of `count` levels from their running sum.
+float meanOf(float sum, std::size_t count)
 {
-    for (int x = 0; x < width; ++x) {
-        bgr[3 * x] = grey[x];
-        bgr[3 * x + 1] = grey[x];
-        bgr[3 * x + 2] = grey[x];
-    }
+    return static_cast<float>(static_cast<long double>(sum) / static_cast<long double>(count));
 }
 
 }  // namespace
@@ -170,27 +167,37 @@ GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid)
 
 float PictureMean(const GreyPicture& picture)
 {
-    const float sum = runningSum(picture.pixels().data(), picture.pixels().size());
-    const long long count = static_cast<long long>(picture.width()) * picture.height();
-    return static_cast<float>(static_cast<long double>(sum) / static_cast<long double>(count));
+    return meanOf(runningSum(picture.pixels().data(), picture.pixels().size()), picture.pixels().size());
 }
 
-GreyPicture differencePicture(const GreyPicture& current, const GreyPicture& reference)
+Difference differenceOf(const GreyPicture& current, const GreyPicture& reference)
 {
     if (current.width() != reference.width() || current.height() != reference.height())
         throw std::invalid_argument("pictures of different sizes");
-    GreyPicture difference(current.width(), current.height(), kUnwritten);
-    absoluteDifference(current.pixels().data(), reference.pixels().data(), difference.pixels().data(),
-                       difference.pixels().size());
+    const int width = current.width();
+    const int height = current.height();
+    // A band of rows at a time: its difference is made, summed and spread
+    // while it is in the nearest cache.
+    constexpr int kBandBytes = 16 * 1024;
+    const int bandRows = std::max(1, kBandBytes / std::max(1, width));
+    PictureBytes band(static_cast<std::size_t>(bandRows) * width);
+    Difference difference{Frame24(width, height, kUnwritten), 0.0f};
+    // A 24-bit picture of more than 2 MB would only push the next frame out
+    // of the caches; nothing reads it before the next tick.
+    constexpr std::size_t kCachedBytes = 2 << 20;
+    const Store store = difference.shown.bits().size() > kCachedBytes ? Store::streamed : Store::cached;
+    float sum = 0.0f;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        const std::size_t count = static_cast<std::size_t>(rows) * width;
+        absoluteDifference(current.scanLine(top), reference.scanLine(top), band.data(), count);
+        sum = runningSum(band.data(), count, sum);
+        for (int row = 0; row < rows; ++row)
+            spreadGreyRow(band.data() + static_cast<std::size_t>(row) * width, difference.shown.scanLine(top + row),
+                          width, store);
+    }
+    difference.mean = meanOf(sum, static_cast<std::size_t>(width) * height);
     return difference;
-}
-
-Frame24 toFrame24(const GreyPicture& picture)
-{
-    Frame24 frame(picture.width(), picture.height(), kUnwritten);
-    for (int y = 0; y < picture.height(); ++y)
-        expandGreyRow(picture.scanLine(y), frame.scanLine(y), picture.width());
-    return frame;
 }
 
 }  // namespace varnok

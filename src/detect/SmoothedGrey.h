@@ -23,10 +23,13 @@ GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid);
 // count.
 float PictureMean(const GreyPicture& picture);
 
-// Pixel by pixel |current - reference| of two pictures of the same size.
-GreyPicture differencePicture(const GreyPicture& current, const GreyPicture& reference);
-
-// The grey picture as a 24-bit frame: blue = green = red = the grey level.
-Frame24 toFrame24(const GreyPicture& picture);
+// Pixel by pixel |current - reference| of two pictures of the same size,
+// shown as a 24-bit frame (blue = green = red = the difference), and its mean
+// as PictureMean() gives it.
+struct Difference {
+    Frame24 shown;
+    float mean = 0.0f;
+};
+Difference differenceOf(const GreyPicture& current, const GreyPicture& reference);
 
 }  // namespace varnok

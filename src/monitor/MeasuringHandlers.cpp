@@ -1,7 +1,8 @@
 #include "detect/MeasuringStep.h"
-#include "detect/SmoothedGrey.h"
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
+
+#include <utility>
 
 namespace varnok {
 
@@ -20,7 +21,7 @@ void TForm1::Timer2Timer()
     }
     Measurement m = measureFrame(frame, *reference, state.ReferenceMean, state.GreyGrid);
     Image2.picture = std::move(m.current);
-    Image3.picture = toFrame24(m.difference);
+    Image3.picture = std::move(m.difference);
     state.MeanShift = m.measures.MeanShift;
     state.PercentShift = m.measures.PercentShift;
     state.ChangeScore = m.measures.ChangeScore;

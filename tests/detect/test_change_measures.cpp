@@ -33,7 +33,7 @@ TEST(ChangeMeasures, TableOfUniformPictures)
     for (const Row& row : rows) {
         const float referenceMean = PictureMean(row.reference);
         const float currentMean = PictureMean(row.current);
-        const float diffMean = PictureMean(differencePicture(row.current, row.reference));
+        const float diffMean = differenceOf(row.current, row.reference).mean;
         EXPECT_EQ(referenceMean, row.referenceMean);
         EXPECT_EQ(currentMean, row.currentMean);
         EXPECT_EQ(diffMean, row.diffMean);

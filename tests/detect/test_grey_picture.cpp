@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <random>
+#include <stdexcept>
 
 namespace varnok::test {
 namespace {
@@ -170,19 +174,47 @@ TEST(PictureMean, EqualsThePlainRunningSumOnAnyPicture)
     }
 }
 
-TEST(DifferencePicture, IsTheAbsoluteDifferenceAndShowsAsEqualBytes)
+GreyPicture randomPicture(int width, int height, std::minstd_rand& random)
 {
-    GreyPicture current(3, 1);
-    current.pixels() = {10, 200, 7};
-    GreyPicture reference(3, 1);
-    reference.pixels() = {30, 100, 7};
-    const GreyPicture difference = differencePicture(current, reference);
-    EXPECT_EQ(std::vector<std::uint8_t>(difference.pixels().begin(), difference.pixels().end()),
-              (std::vector<std::uint8_t>{20, 100, 0}));
-    const Frame24 shown = toFrame24(difference);
-    EXPECT_EQ(shown.scanLine(0)[3], 100);
-    EXPECT_EQ(shown.scanLine(0)[4], 100);
-    EXPECT_EQ(shown.scanLine(0)[5], 100);
+    GreyPicture picture(width, height);
+    for (auto& pixel : picture.pixels())
+        pixel = static_cast<std::uint8_t>(random());
+    return picture;
+}
+
+TEST(Difference, IsTheAbsoluteDifferenceShownAsEqualBytesWithItsRunningMean)
+{
+    std::minstd_rand random(5);
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{3, 2}, std::pair{33, 65}, std::pair{321, 240},
+                                        std::pair{643, 477}, std::pair{1920, 1080}}) {
+        const GreyPicture current = randomPicture(width, height, random);
+        const GreyPicture reference = randomPicture(width, height, random);
+        const Difference difference = differenceOf(current, reference);
+        ASSERT_EQ(difference.shown.width(), width);
+        ASSERT_EQ(difference.shown.height(), height);
+        int wrong = 0;
+        float sum = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const int level = std::abs(current.scanLine(y)[x] - reference.scanLine(y)[x]);
+                sum += static_cast<float>(level);
+                const std::uint8_t* shown = difference.shown.scanLine(y) + 3 * x;
+                wrong += shown[0] != level || shown[1] != level || shown[2] != level;
+            }
+            const int filler = difference.shown.stride() - 3 * width;
+            wrong += std::count(difference.shown.scanLine(y) + 3 * width,
+                                difference.shown.scanLine(y) + 3 * width + filler, 0) != filler;
+        }
+        EXPECT_EQ(wrong, 0) << width << " x " << height;
+        const float mean = static_cast<float>(static_cast<long double>(sum) / (static_cast<long double>(width) * height));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(difference.mean), std::bit_cast<std::uint32_t>(mean))
+            << width << " x " << height;
+    }
+}
+
+TEST(Difference, OfPicturesOfDifferentSizesIsRefused)
+{
+    EXPECT_THROW(differenceOf(GreyPicture(4, 4), GreyPicture(4, 5)), std::invalid_argument);
 }
 
 TEST(GreyGrid, EveryCellOfPicturesOfAnySizeIsTheUnsmoothedLevel)

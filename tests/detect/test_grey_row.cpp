@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 namespace varnok::test {
@@ -40,6 +42,29 @@ TEST(GreyRow, RowsOfEveryWidthUpToThreeBlocksEndWhereTheyShould)
             ASSERT_EQ(grey[static_cast<std::size_t>(x)], greyLevel(bgr[3u * x], bgr[3u * x + 1], bgr[3u * x + 2]))
                 << "width " << width << ", pixel " << x;
         EXPECT_EQ(grey[static_cast<std::size_t>(width)], 0xAA) << "nothing written past width " << width;
+    }
+}
+
+TEST(SpreadGreyRow, RowsOfEveryWidthUpToThreeBlocksSpreadEachLevelThreeTimes)
+{
+    constexpr int kWidest = 3 * 32;
+    std::vector<std::uint8_t> grey(kWidest);
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (const Store store : {Store::cached, Store::streamed}) {
+        for (int width = 0; width <= kWidest; ++width) {
+            // Streaming stores go where the row is aligned; the offset row
+            // shows the fallback.
+            alignas(16) std::array<std::uint8_t, 3 * kWidest + 17> bgr{};
+            for (const std::size_t offset : {0, 4}) {
+                std::fill(bgr.begin(), bgr.end(), 0xAA);
+                spreadGreyRow(grey.data(), bgr.data() + offset, width, store);
+                for (int i = 0; i < 3 * width; ++i)
+                    ASSERT_EQ(bgr[offset + i], grey[static_cast<std::size_t>(i / 3)])
+                        << "width " << width << ", byte " << i << ", offset " << offset;
+                EXPECT_EQ(bgr[offset + 3u * width], 0xAA) << "nothing written past width " << width;
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <random>
 #include <vector>
@@ -25,6 +26,13 @@ void expectSameSum(const std::vector<std::uint8_t>& levels, const std::string& w
     const float plain = plainSum(levels);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(fast), std::bit_cast<std::uint32_t>(plain))
         << what << ": " << fast << " against " << plain;
+    // The same, a part of an odd length at a time, as a picture is summed a
+    // band of rows at a time.
+    constexpr std::size_t kPart = 1921;
+    float inParts = 0;
+    for (std::size_t at = 0; at < levels.size(); at += kPart)
+        inParts = runningSum(levels.data() + at, std::min(kPart, levels.size() - at), inParts);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(inParts), std::bit_cast<std::uint32_t>(plain)) << what << ", in parts";
 }
 
 TEST(RunningSum, EveryUniformLevelAtTheUsualSizes)

@@ -1,5 +1,5 @@
 // One grab from a camera that has a new frame ready: the hand-over from the
-// reader thread and the copy into the caller's bitmap.
+// reader thread and the 24-bit bitmap the caller gets, shared with the slot.
 #include "capture/ThreadedSource.h"
 
 #include <benchmark/benchmark.h>
@@ -45,11 +45,11 @@ public:
     GatedReader(Gate& gate, FrameSize size) : gate_(gate), frame_(size.width, size.height) {}
     FrameSize frameSize() const override { return {frame_.width(), frame_.height()}; }
     double framesPerSecond() const override { return 30; }
-    std::optional<Frame24> read(const std::atomic<bool>& stop) override
+    std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
     {
         if (!gate_.take(stop))
-            return std::nullopt;
-        return frame_;
+            return nullptr;
+        return bitmapFrame(frame_);
     }
 
 private:

@@ -62,7 +62,7 @@ Frame24 readPicture(const std::string& path)
     auto frame = openFile(path)->next(kNeverStop);
     if (!frame)
         throw BadInput("not a picture or video: " + path);
-    return std::move(frame->frame);
+    return frame->frame->bitmap();
 }
 
 std::string sizeOf(const Frame24& frame)
@@ -103,7 +103,7 @@ public:
             shown_ = std::move(pending_);
             pending_ = read();
         }
-        return shown_ ? &shown_->frame : nullptr;
+        return shown_ ? &shown_->frame->bitmap() : nullptr;
     }
     // True once the footage has no frame left to show at this time; ask
     // after frameAt() for the same time.

@@ -17,24 +17,33 @@ void PanelWidget::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     const PanelPicture& picture = panel_.picture();
-    if (const Frame24* frame = picture.frame.get(); frame && !frame->empty()) {
+    if (picture.frame) {
         const Bounds& area = picture.area;
-        const QImage bottomUp(frame->bits().data(), frame->width(), frame->height(), frame->stride(),
-                              QImage::Format_BGR888);
-        const int width = picture.scaled ? area.width : frame->width();
-        const int height = picture.scaled ? area.height : frame->height();
         painter.save();
         painter.setClipRect(area.left, area.top, area.width, area.height);
-        // The buffer holds the bottom row first: draw it upside down.
-        painter.translate(area.left, area.top + height);
-        painter.scale(1, -1);
-        painter.drawImage(QRect(0, 0, width, height), bottomUp);
+        painter.drawImage(area.left, area.top, preview(picture));
         painter.restore();
     }
     if (!panel_.notice().empty()) {
         painter.setPen(Qt::white);
         painter.drawText(rect().adjusted(0, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, toQString(panel_.notice()));
     }
+}
+
+// The frame drawn once at the size it is shown, top row first, in the
+// format the window paints fastest: painting it is a plain copy.
+const QImage& PanelWidget::preview(const PanelPicture& picture)
+{
+    const FrameSize size = picture.frame->size();
+    const QSize shown = picture.scaled ? QSize(picture.area.width, picture.area.height) : QSize(size.width, size.height);
+    if (picture.frame == drawn_ && image_.size() == shown)
+        return image_;
+    if (image_.size() != shown)
+        image_ = QImage(shown, QImage::Format_RGB32);
+    if (!shown.isEmpty() && size.width > 0 && size.height > 0)
+        picture.frame->drawScaled(image_.bits(), shown.width(), shown.height(), static_cast<int>(image_.bytesPerLine()));
+    drawn_ = picture.frame;
+    return image_;
 }
 
 }  // namespace varnok

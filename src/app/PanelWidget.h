@@ -2,7 +2,10 @@
 
 #include "controls/Controls.h"
 
+#include <QImage>
 #include <QWidget>
+
+#include <memory>
 
 namespace varnok {
 
@@ -16,7 +19,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const QImage& preview(const PanelPicture& picture);
+
     const TPanel& panel_;
+    // The last frame drawn, at the size it was drawn: repaints of the same
+    // frame reuse it.
+    std::shared_ptr<const CameraFrame> drawn_;
+    QImage image_;
 };
 
 }  // namespace varnok

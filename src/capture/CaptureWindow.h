@@ -121,7 +121,7 @@ private:
     int previewRateMs_ = 0;
     int runningRateMs_ = 0;  // 0 while the preview timer is stopped
     bool scale_ = false;
-    std::shared_ptr<const Frame24> lastPainted_;
+    std::shared_ptr<const CameraFrame> lastPainted_;
     bool signalLost_ = false;
     std::string connectError_;
     std::unique_ptr<TimerHost::Slot> previewTimer_;

@@ -13,11 +13,11 @@ public:
     FrameSize frameSize() const override { return scene_.size(); }
     double framesPerSecond() const override { return DemoScene::kFramesPerSecond; }
 
-    std::optional<Frame24> read(const std::atomic<bool>& stop) override
+    std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
     {
         if (!pacer_.sleepUntil(std::chrono::microseconds(next_ * 1000000 / DemoScene::kFramesPerSecond), stop))
-            return std::nullopt;
-        return scene_.render(next_++);
+            return nullptr;
+        return bitmapFrame(scene_.render(next_++));
     }
 
 private:

@@ -35,11 +35,11 @@ public:
     FrameSize frameSize() const override { return input_->frameSize(); }
     double framesPerSecond() const override { return 1.0 / input_->frameSeconds(); }
     std::string format() const override { return formatText(pixelFormat_, frameSize(), framesPerSecond()); }
-    std::optional<Frame24> read(const std::atomic<bool>& stop) override
+    std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
     {
         auto next = input_->next(stop);
         if (!next)
-            return std::nullopt;
+            return nullptr;
         return std::move(next->frame);
     }
 
@@ -56,7 +56,7 @@ public:
     double framesPerSecond() const override { return 1.0 / input_->frameSeconds(); }
     std::string format() const override { return formatText(upper(input_->codecName()), frameSize(), framesPerSecond()); }
 
-    std::optional<Frame24> read(const std::atomic<bool>& stop) override
+    std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
     {
         auto next = input_->next(stop);
         if (!next && framesThisPass_ > 0 && input_->rewind()) {
@@ -65,11 +65,11 @@ public:
             next = input_->next(stop);
         }
         if (!next)
-            return std::nullopt;  // unreadable, or nothing decodable: do not spin
+            return nullptr;  // unreadable, or nothing decodable: do not spin
         ++framesThisPass_;
         lastDue_ = passStart_ + next->seconds;
         if (!pacer_.sleepUntil(std::chrono::microseconds(static_cast<std::int64_t>(lastDue_ * 1e6)), stop))
-            return std::nullopt;
+            return nullptr;
         return std::move(next->frame);
     }
 

@@ -1,5 +1,6 @@
 #include "capture/FfmpegInput.h"
 
+#include "capture/DecodedFrame.h"
 #include "capture/NetworkAddress.h"
 #include "capture/V4l2Device.h"
 #include "record/FfmpegError.h"
@@ -8,7 +9,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
 #include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
 }
 
 #include <chrono>
@@ -47,9 +47,6 @@ struct FrameFree {
 struct PacketFree {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
 
 }  // namespace
 
@@ -58,7 +55,6 @@ struct FfmpegInput::Impl {
     std::unique_ptr<AVCodecContext, CodecCloser> decoder;
     std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
-    std::unique_ptr<SwsContext, ScalerFree> scaler;
     int stream = -1;
     AVRational timeBase{1, 1};
     double frameSeconds = 0.04;
@@ -68,7 +64,6 @@ struct FfmpegInput::Impl {
     bool decodeNext(const std::atomic<bool>& stop);
     bool feedPacket();
     double secondsOfFrame();
-    Frame24 convert();
 };
 
 namespace {
@@ -216,7 +211,7 @@ std::optional<FfmpegInput::TimedFrame> FfmpegInput::next(const std::atomic<bool>
     if (!impl_->decodeNext(stop))
         return std::nullopt;
     const double seconds = impl_->secondsOfFrame();
-    return TimedFrame{impl_->convert(), seconds};
+    return TimedFrame{std::make_shared<const DecodedFrame>(impl_->frame.get()), seconds};
 }
 
 bool FfmpegInput::rewind()
@@ -270,22 +265,6 @@ double FfmpegInput::Impl::secondsOfFrame()
     if (!firstTimestamp)
         firstTimestamp = stamp;
     return static_cast<double>(stamp - *firstTimestamp) * av_q2d(timeBase);
-}
-
-Frame24 FfmpegInput::Impl::convert()
-{
-    const int width = frame->width;
-    const int height = frame->height;
-    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(frame->format),
-                                      width, height, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!scaler)
-        return Frame24(width, height);
-    Frame24 out(width, height, kUnwritten);
-    // Written from the top row down, which is the end of the bottom-up buffer.
-    std::uint8_t* planes[4] = {out.scanLine(0), nullptr, nullptr, nullptr};
-    const int strides[4] = {-out.stride(), 0, 0, 0};
-    sws_scale(scaler.get(), frame->data, frame->linesize, 0, height, planes, strides);
-    return out;
 }
 
 }  // namespace varnok

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/FrameSource.h"
-#include "image/Frame24.h"
+#include "image/CameraFrame.h"
 
 #include <atomic>
 #include <memory>
@@ -45,7 +45,7 @@ public:
     double frameSeconds() const;
 
     struct TimedFrame {
-        Frame24 frame;
+        std::shared_ptr<const CameraFrame> frame;
         double seconds = 0;  // from the first frame read since open or rewind
     };
     // The next frame; nothing at the end of the stream, on a read error, or

@@ -21,7 +21,7 @@ public:
     virtual std::string format() const { return {}; }
     // Blocks until the next frame is due and returns it; nothing at the end of
     // the stream, on an error, or soon after `stop` is set.
-    virtual std::optional<Frame24> read(const std::atomic<bool>& stop) = 0;
+    virtual std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) = 0;
 };
 
 // How a source opens its stream, at the requested size or the nearest it

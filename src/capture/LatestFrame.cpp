@@ -2,12 +2,11 @@
 
 namespace varnok {
 
-void LatestFrame::publish(Frame24 frame)
+void LatestFrame::publish(std::shared_ptr<const CameraFrame> frame)
 {
-    auto shared = std::make_shared<const Frame24>(std::move(frame));
     {
         std::lock_guard lock(mutex_);
-        newest_.frame = std::move(shared);
+        newest_.frame = std::move(frame);
         ++newest_.number;
     }
     arrived_.notify_all();

@@ -17,7 +17,7 @@ class LatestFrame {
 public:
     using Numbered = NumberedFrame;
 
-    void publish(Frame24 frame);
+    void publish(std::shared_ptr<const CameraFrame> frame);
     // The reader delivers nothing for now; waiters return at once.
     void end();
     // The reader delivers again; numbers go on from where they were.

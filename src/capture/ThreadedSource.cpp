@@ -77,7 +77,7 @@ bool ThreadedSource::Session::stream(FrameReader& reader)
     }
     frames.resume();
     while (!interrupt) {
-        std::optional<Frame24> frame = reader.read(interrupt);
+        std::shared_ptr<const CameraFrame> frame = reader.read(interrupt);
         if (!frame)
             break;
         {
@@ -85,7 +85,7 @@ bool ThreadedSource::Session::stream(FrameReader& reader)
             delivered = true;
             lastFrame = std::chrono::steady_clock::now();
         }
-        frames.publish(std::move(*frame));
+        frames.publish(std::move(frame));
         any = true;
     }
     return any;
@@ -189,7 +189,7 @@ std::optional<Frame24> ThreadedSource::grabNext()
     if (!next.frame)
         return std::nullopt;
     lastGrabbed_ = next.number;
-    return *next.frame;
+    return next.frame->bitmap();  // shares the pixels
 }
 
 double ThreadedSource::framesPerSecond() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/Bounds.h"
+#include "image/CameraFrame.h"
 #include "image/Picture.h"
 
 #include <array>
@@ -83,7 +84,7 @@ public:
 // What the capture window last painted into a panel: a frame, shown in the
 // area of the capture window, scaled to it or at its own size.
 struct PanelPicture {
-    std::shared_ptr<const Frame24> frame;
+    std::shared_ptr<const CameraFrame> frame;
     Bounds area;
     bool scaled = false;
 };

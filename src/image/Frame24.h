@@ -3,6 +3,7 @@
 #include "image/PictureBytes.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace varnok {
 
@@ -24,18 +25,19 @@ public:
     int stride() const { return strideFor(width_); }
     bool empty() const { return width_ == 0 || height_ == 0; }
 
-    std::uint8_t* scanLine(int row) { return bits_.data() + offsetOf(row); }
-    const std::uint8_t* scanLine(int row) const { return bits_.data() + offsetOf(row); }
-    const PictureBytes& bits() const { return bits_; }
+    std::uint8_t* scanLine(int row) { return ownBits().data() + offsetOf(row); }
+    const std::uint8_t* scanLine(int row) const { return bits().data() + offsetOf(row); }
+    const PictureBytes& bits() const;
 
-    bool operator==(const Frame24&) const = default;
+    bool operator==(const Frame24& other) const;
 
 private:
     std::size_t offsetOf(int row) const { return static_cast<std::size_t>(height_ - 1 - row) * stride(); }
+    PictureBytes& ownBits();
 
     int width_ = 0;
     int height_ = 0;
-    PictureBytes bits_;
+    std::shared_ptr<PictureBytes> bits_;
 };
 
 }  // namespace varnok

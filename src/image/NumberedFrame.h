@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/Frame24.h"
+#include "image/CameraFrame.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +10,7 @@ namespace varnok {
 // A delivered frame and its number; numbers rise by one per frame the camera
 // delivered, so a gap shows frames nobody took.
 struct NumberedFrame {
-    std::shared_ptr<const Frame24> frame;  // null before the first frame
+    std::shared_ptr<const CameraFrame> frame;  // null before the first frame
     std::uint64_t number = 0;
 };
 

@@ -97,7 +97,7 @@ void TForm1::takeClipFrame(ClipInProgress& clip)
     const NumberedFrame newest = SendCapture(window, &CaptureWindow::newestFrame);
     if (!newest.frame || SendCapture(window, &CaptureWindow::cameraLost))
         return endClip(true, missingFrameError(window));
-    if (newest.frame->width() != clip.size.width || newest.frame->height() != clip.size.height) {
+    if (newest.frame->size() != clip.size) {
         log(logtext::kClipEndedBySizeChange);
         return endClip(true);
     }
@@ -133,7 +133,7 @@ void TForm1::closeClip()
     if (!cutShort || clip->writer->clip().FrameIndex > 0)  // the file is there
         tellEvent("clip-end", stampNow(), clip->path);
     if (clip->last)
-        Image5.picture = *clip->last;
+        Image5.picture = clip->last->bitmap();
     gate_.open([this](const EventGate::Event& event) { runner_.run(event); });
     if (failure)
         std::rethrow_exception(failure);

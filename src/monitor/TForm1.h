@@ -134,7 +134,7 @@ private:
         FrameSize size;
         std::uint64_t frameBytes = 0;
         std::int32_t framesLeft = 0;
-        std::shared_ptr<const Frame24> last;
+        std::shared_ptr<const CameraFrame> last;
         std::string path;
         bool closing = false;
         bool endedEarly = false;

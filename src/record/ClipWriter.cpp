@@ -13,7 +13,7 @@ ClipWriter::~ClipWriter()
     thread_.join();
 }
 
-void ClipWriter::write(std::shared_ptr<const Frame24> frame)
+void ClipWriter::write(std::shared_ptr<const CameraFrame> frame)
 {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < queueLimit_; });
@@ -54,13 +54,13 @@ void ClipWriter::run()
         if (queue_.empty())
             break;
         // Stays queued while written, so that waiting() counts it.
-        const std::shared_ptr<const Frame24> frame = queue_.front();
+        const std::shared_ptr<const CameraFrame> frame = queue_.front();
         const bool failed = error_ != nullptr;
         lock.unlock();
         std::exception_ptr error;
         if (!failed) {
             try {
-                clip_->WriteFrame(*frame);
+                clip_->WriteFrame(frame->bitmap());
             } catch (...) {
                 error = std::current_exception();
             }

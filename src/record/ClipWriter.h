@@ -1,6 +1,6 @@
 #pragma once
 
-#include "image/Frame24.h"
+#include "image/CameraFrame.h"
 #include "record/TMyAVI.h"
 
 #include <condition_variable>
@@ -14,8 +14,9 @@
 namespace varnok {
 
 // Writes the frames of an open clip on a thread of its own, so that the
-// window goes on while the disk takes them. Frames are shared, not copied: a
-// frame given twice is written twice.
+// window goes on while the disk takes them. Frames are shared, not copied,
+// and made 24-bit on the writer's thread: a frame given twice is written
+// twice.
 class ClipWriter {
 public:
     explicit ClipWriter(std::unique_ptr<TMyAVI> clip, std::size_t queueLimit = 8);
@@ -26,7 +27,7 @@ public:
 
     // Queues the frame; waits while `queueLimit` frames wait for the disk.
     // After a write error frames are dropped: error() tells.
-    void write(std::shared_ptr<const Frame24> frame);
+    void write(std::shared_ptr<const CameraFrame> frame);
     // Frames given and not yet written.
     std::size_t waiting() const;
     // The first error writing or completing the clip.
@@ -44,7 +45,7 @@ private:
     std::size_t queueLimit_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::shared_ptr<const Frame24>> queue_;
+    std::deque<std::shared_ptr<const CameraFrame>> queue_;
     std::exception_ptr error_;
     bool finishing_ = false;
     bool finished_ = false;

@@ -185,7 +185,7 @@ void CompressedRecorder::run()
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     const auto start = Clock::now();
     const auto checkEvery = std::max<std::int64_t>(1, std::llround(fps));  // about once a second
-    std::shared_ptr<const Frame24> last;
+    std::shared_ptr<const CameraFrame> last;
     std::uint64_t lastNumber = 0;
     std::int64_t tick = 0;
     try {
@@ -211,7 +211,7 @@ void CompressedRecorder::run()
                 step.repeated = 1;
             }
             if (last) {
-                encoder_->encodeFrame(*last, tick);
+                encoder_->encodeFrame(last->bitmap(), tick);
                 wholeUpTo_ = avio_tell(encoder_->format->pb);
                 step.encoded = 1;
             }

@@ -30,12 +30,12 @@ private:
         Reader(int frames, FrameSize size) : left_(frames), size_(size) {}
         FrameSize frameSize() const override { return size_; }
         double framesPerSecond() const override { return 100; }
-        std::optional<Frame24> read(const std::atomic<bool>& stop) override
+        std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
         {
             std::this_thread::sleep_for(10ms);
             if (stop || left_-- <= 0)
-                return std::nullopt;
-            return Frame24(size_.width, size_.height);
+                return nullptr;
+            return bitmapFrame(Frame24(size_.width, size_.height));
         }
 
     private:
@@ -74,14 +74,14 @@ private:
         explicit Reader(std::shared_ptr<Controls> controls) : controls_(std::move(controls)), left_(controls_->framesPerOpen) {}
         FrameSize frameSize() const override { return {4, 2}; }
         double framesPerSecond() const override { return 100; }
-        std::optional<Frame24> read(const std::atomic<bool>& stop) override
+        std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
         {
             do
                 std::this_thread::sleep_for(10ms);
             while (controls_->stalled && !stop);
             if (stop || left_-- <= 0)
-                return std::nullopt;
-            return Frame24(4, 2);
+                return nullptr;
+            return bitmapFrame(Frame24(4, 2));
         }
 
     private:

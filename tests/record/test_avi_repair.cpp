@@ -51,11 +51,11 @@ public:
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count() / 10);
         std::minstd_rand random(7);  // the same grain in every frame, lit a little differently
-        auto frame = std::make_shared<Frame24>(160, 120);
+        Frame24 frame(160, 120);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 480; ++x)
-                frame->scanLine(y)[x] = static_cast<std::uint8_t>((random() & 0x3F) + x / 3 + number % 32);
-        return {frame, number};
+                frame.scanLine(y)[x] = static_cast<std::uint8_t>((random() & 0x3F) + x / 3 + number % 32);
+        return {bitmapFrame(std::move(frame)), number};
     }
 };
 

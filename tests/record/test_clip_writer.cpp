@@ -23,12 +23,12 @@ std::unique_ptr<TMyAVI> openClip(Dialogs& dialogs, const fs::path& path, int wid
     return clip;
 }
 
-std::shared_ptr<const Frame24> filled(int width, int height, std::uint8_t level)
+std::shared_ptr<const CameraFrame> filled(int width, int height, std::uint8_t level)
 {
-    auto frame = std::make_shared<Frame24>(width, height);
+    Frame24 frame(width, height);
     for (int y = 0; y < height; ++y)
-        std::fill_n(frame->scanLine(y), 3 * width, level);
-    return frame;
+        std::fill_n(frame.scanLine(y), 3 * width, level);
+    return bitmapFrame(std::move(frame));
 }
 
 void waitUntilFinished(const ClipWriter& writer)

@@ -39,7 +39,7 @@ public:
     NumberedFrame newest() const override
     {
         const int n = ++looks_;
-        return {std::make_shared<const Frame24>(sceneFrame(n)), static_cast<std::uint64_t>(n)};
+        return {bitmapFrame(sceneFrame(n)), static_cast<std::uint64_t>(n)};
     }
 
 private:

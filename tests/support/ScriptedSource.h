@@ -26,7 +26,7 @@ struct ScriptedFeed {
     // made by `produce`, and grabs make no frames of their own.
     std::function<std::int64_t()> liveClock;
 
-    std::shared_ptr<const Frame24> newest;
+    std::shared_ptr<const CameraFrame> newest;
     int delivered = 0;
     mutable std::mutex newestMutex;  // a recorder thread reads the newest frame
     std::mutex liveMutex;
@@ -38,7 +38,7 @@ struct ScriptedFeed {
 
     void deliver(Frame24 frame)
     {
-        auto shared = std::make_shared<const Frame24>(std::move(frame));
+        auto shared = bitmapFrame(std::move(frame));
         std::lock_guard lock(newestMutex);
         newest = std::move(shared);
         ++delivered;
@@ -128,7 +128,7 @@ public:
         if (feed_->delivered == lastGrabbed_)
             return std::nullopt;
         lastGrabbed_ = feed_->delivered;
-        return *feed_->numbered().frame;
+        return feed_->numbered().frame->bitmap();
     }
     bool lost() const override { return feed_->lost; }
     std::string streamFormat() const override { return feed_->format; }

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "image/Frame24.h"
+#include "image/FrameSize.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace varnok {
+
+// A frame as a camera delivered it. Its 24-bit bitmap is made on first use,
+// once, whichever thread asks first, so that frames nobody grabs, records or
+// analyses cost no conversion; the preview draws straight from the delivered
+// pixels. Shared between threads as a const object.
+class CameraFrame {
+public:
+    virtual ~CameraFrame() = default;
+
+    virtual FrameSize size() const = 0;
+    const Frame24& bitmap() const
+    {
+        std::call_once(made_, [this] { bitmap_ = makeBitmap(); });
+        return bitmap_;
+    }
+    // The picture scaled to width x height, top row first, four bytes a
+    // pixel: blue, green, red, 255 (Qt's RGB32); rows `stride` bytes apart.
+    virtual void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const = 0;
+
+protected:
+    virtual Frame24 makeBitmap() const = 0;
+
+private:
+    mutable std::once_flag made_;
+    mutable Frame24 bitmap_;
+};
+
+// A frame that came as a 24-bit bitmap (the demo camera, a still picture).
+class BitmapFrame : public CameraFrame {
+public:
+    explicit BitmapFrame(Frame24 frame) : frame_(std::move(frame)) {}
+    FrameSize size() const override { return {frame_.width(), frame_.height()}; }
+    void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
+
+protected:
+    Frame24 makeBitmap() const override { return frame_; }
+
+private:
+    Frame24 frame_;
+};
+
+inline std::shared_ptr<const CameraFrame> bitmapFrame(Frame24 frame)
+{
+    return std::make_shared<const BitmapFrame>(std::move(frame));
+}
+
+}  // namespace varnok

@@ -35,13 +35,15 @@ void PanelWidget::paintEvent(QPaintEvent*)
 const QImage& PanelWidget::preview(const PanelPicture& picture)
 {
     const FrameSize size = picture.frame->size();
-    const QSize shown = picture.scaled ? QSize(picture.area.width, picture.area.height) : QSize(size.width, size.height);
+    const QSize shown =
+        picture.scaled ? QSize(picture.area.width, picture.area.height) : QSize(size.width, size.height);
     if (picture.frame == drawn_ && image_.size() == shown)
         return image_;
     if (image_.size() != shown)
         image_ = QImage(shown, QImage::Format_RGB32);
     if (!shown.isEmpty() && size.width > 0 && size.height > 0)
-        picture.frame->drawScaled(image_.bits(), shown.width(), shown.height(), static_cast<int>(image_.bytesPerLine()));
+        picture.frame->drawScaled(image_.bits(), shown.width(), shown.height(),
+                                  static_cast<int>(image_.bytesPerLine()));
     drawn_ = picture.frame;
     return image_;
 }

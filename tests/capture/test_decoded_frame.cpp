@@ -26,8 +26,9 @@ fs::path encoded(const TempFolder& folder, const std::string& codec, const std::
 {
     constexpr int kWidth = 64;
     constexpr int kHeight = 48;
-    const fs::path lossless = makeVideo(folder.path(), "quarters", kWidth, kHeight, 10, 2,
-                                        [](int x, int y, int n, int c) { return quarterColour(x, y, n, c, kWidth, kHeight); });
+    const fs::path lossless =
+        makeVideo(folder.path(), "quarters", kWidth, kHeight, 10, 2,
+                  [](int x, int y, int n, int c) { return quarterColour(x, y, n, c, kWidth, kHeight); });
     const fs::path out = folder.path() / ("quarters-" + pixelFormat + ".avi");
     const std::string command = "ffmpeg -v error -y -i " + lossless.string() + " -c:v " + codec + " -pix_fmt " +
                                 pixelFormat + " -q:v 2 " + out.string();
@@ -58,7 +59,8 @@ struct Format {
 TEST(DecodedFrame, DrawsUprightAtThePanelSizeInEveryCameraFormat)
 {
     TempFolder folder;
-    for (const Format format : {Format{"mjpeg", "yuvj422p"}, Format{"rawvideo", "yuyv422"}, Format{"rawvideo", "bgr24"}}) {
+    for (const Format format :
+         {Format{"mjpeg", "yuvj422p"}, Format{"rawvideo", "yuyv422"}, Format{"rawvideo", "bgr24"}}) {
         const auto frame = firstFrame(encoded(folder, format.codec, format.pixelFormat));
         ASSERT_NE(frame, nullptr) << format.pixelFormat;
         EXPECT_EQ(frame->size(), (FrameSize{64, 48}));

@@ -1,6 +1,7 @@
 #include "capture/FfmpegInput.h"
 
 #include "capture/DecodedFrame.h"
+#include "capture/JpegFrame.h"
 #include "capture/NetworkAddress.h"
 #include "capture/V4l2Device.h"
 #include "record/FfmpegError.h"
@@ -60,10 +61,15 @@ struct FfmpegInput::Impl {
     double frameSeconds = 0.04;
     std::optional<std::int64_t> firstTimestamp;
     std::int64_t framesRead = 0;
+    // Motion-JPEG goes out undecoded while libjpeg reads it; the first
+    // packet decides.
+    enum class Jpeg { Unknown, Yes, No } jpeg = Jpeg::No;
 
     bool decodeNext(const std::atomic<bool>& stop);
     bool feedPacket();
-    double secondsOfFrame();
+    bool readVideoPacket(const std::atomic<bool>& stop);
+    std::shared_ptr<const CameraFrame> jpegFrame();
+    double secondsAt(std::int64_t stamp);
 };
 
 namespace {
@@ -181,6 +187,8 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     if (avcodec_open2(decoder, codec, nullptr) < 0 || decoder->width <= 0 || decoder->height <= 0)
         return fail(shownPath + " 沒有可以解碼的影像");
     impl->timeBase = stream->time_base;
+    if (codec->id == AV_CODEC_ID_MJPEG)
+        impl->jpeg = Impl::Jpeg::Unknown;
     const AVRational rate = av_guess_frame_rate(raw, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
         impl->frameSeconds = av_q2d(av_inv_q(rate));
@@ -208,9 +216,17 @@ double FfmpegInput::frameSeconds() const
 
 std::optional<FfmpegInput::TimedFrame> FfmpegInput::next(const std::atomic<bool>& stop)
 {
+    while (impl_->jpeg != Impl::Jpeg::No) {
+        if (!impl_->readVideoPacket(stop))
+            return std::nullopt;
+        const AVPacket& packet = *impl_->packet;
+        const std::int64_t stamp = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+        if (auto frame = impl_->jpegFrame())
+            return TimedFrame{std::move(frame), impl_->secondsAt(stamp)};
+    }
     if (!impl_->decodeNext(stop))
         return std::nullopt;
-    const double seconds = impl_->secondsOfFrame();
+    const double seconds = impl_->secondsAt(impl_->frame->best_effort_timestamp);
     return TimedFrame{std::make_shared<const DecodedFrame>(impl_->frame.get()), seconds};
 }
 
@@ -257,9 +273,48 @@ bool FfmpegInput::Impl::feedPacket()
     return true;
 }
 
-double FfmpegInput::Impl::secondsOfFrame()
+// The next packet of the video stream, in `packet`; false at the end of the
+// stream or on a read error.
+bool FfmpegInput::Impl::readVideoPacket(const std::atomic<bool>& stop)
 {
-    const std::int64_t stamp = frame->best_effort_timestamp;
+    while (!stop) {
+        const int read = av_read_frame(format.get(), packet.get());
+        if (read == AVERROR(EAGAIN)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (read < 0)
+            return false;
+        if (packet->stream_index == stream && packet->size > 0)
+            return true;
+        av_packet_unref(packet.get());
+    }
+    return false;
+}
+
+// The packet as an undecoded frame; nothing for a packet libjpeg cannot read
+// (skipped, as the decoder skips a damaged one). A first packet it cannot
+// read sends the stream through FFmpeg's decoder from then on.
+std::shared_ptr<const CameraFrame> FfmpegInput::Impl::jpegFrame()
+{
+    const FrameSize size{decoder->width, decoder->height};
+    const bool readable = JpegFrame::readable(packet->data, static_cast<std::size_t>(packet->size), size);
+    if (jpeg == Jpeg::Unknown) {
+        jpeg = readable ? Jpeg::Yes : Jpeg::No;
+        if (!readable)
+            avcodec_send_packet(decoder.get(), packet.get());
+    }
+    std::shared_ptr<const CameraFrame> frame;
+    if (jpeg == Jpeg::Yes && readable) {
+        frame = std::make_shared<const JpegFrame>(packet->data, static_cast<std::size_t>(packet->size), size);
+        ++framesRead;
+    }
+    av_packet_unref(packet.get());
+    return frame;
+}
+
+double FfmpegInput::Impl::secondsAt(std::int64_t stamp)
+{
     if (stamp == AV_NOPTS_VALUE)
         return static_cast<double>(framesRead - 1) * frameSeconds;
     if (!firstTimestamp)

@@ -121,8 +121,10 @@ TEST_F(FakeNetOnPath, HostileTextArrivesAsDataAndStartsNothingElse)
     EXPECT_EQ(received, "send\n--\npc; touch " + canary.string() + "\n--\n" + kWarningHead + "\x14\x14$(touch " +
                             canary.string() + ") `id` | -rf\x14\x14" + kWarningTail + "\n--\n");
     EXPECT_FALSE(fs::exists(canary));
-    for (int i = 0; i < 200 && zombieChildren() > 0; ++i)
+    // The messenger may still be between writing its file and exiting.
+    for (int i = 0; i < 500 && starter.running() > 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(starter.running(), 0u);
     EXPECT_EQ(zombieChildren(), 0) << "the messenger is reaped";
 }
 

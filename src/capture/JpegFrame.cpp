@@ -1,0 +1,180 @@
+#include "capture/JpegFrame.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <csetjmp>
+#include <memory>
+
+namespace varnok {
+namespace {
+
+struct ErrorExit {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jumpOut(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
+}
+
+// A damaged frame shows what could be read of it; libjpeg's warnings about
+// it go nowhere.
+void quiet(j_common_ptr, int) {}
+
+// Where the decoded rows go.
+class RowTarget {
+public:
+    virtual ~RowTarget() = default;
+    // The picture comes at this size; false stops the decoding.
+    virtual bool begin(int width, int height) = 0;
+    virtual std::uint8_t* row(int y) = 0;
+};
+
+// Decodes at 1 / `denominator` of the size into `target`, pixels in `space`;
+// false when the data is no picture or the target refused its size.
+bool decodeJpeg(const std::vector<std::uint8_t>& jpeg, int denominator, J_COLOR_SPACE space, RowTarget& target)
+{
+    jpeg_decompress_struct info{};
+    ErrorExit error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOut;
+    error.manager.emit_message = quiet;
+    // Nothing with a destructor lives between setjmp and the jumps.
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned int>(denominator);
+    info.out_color_space = space;
+    jpeg_start_decompress(&info);
+    if (!target.begin(static_cast<int>(info.output_width), static_cast<int>(info.output_height))) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = target.row(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// libjpeg's size at 1 / denominator: rounded up.
+int reduced(int side, int denominator)
+{
+    return (side + denominator - 1) / denominator;
+}
+
+class BitmapRows : public RowTarget {
+public:
+    explicit BitmapRows(Frame24& frame) : frame_(frame) {}
+    bool begin(int width, int height) override { return width == frame_.width() && height == frame_.height(); }
+    std::uint8_t* row(int y) override { return frame_.scanLine(y); }
+
+private:
+    Frame24& frame_;
+};
+
+class PixelRows : public RowTarget {
+public:
+    PixelRows(std::uint8_t* pixels, int width, int height, int stride)
+        : pixels_(pixels), width_(width), height_(height), stride_(stride)
+    {
+    }
+    bool begin(int width, int height) override { return width == width_ && height == height_; }
+    std::uint8_t* row(int y) override { return pixels_ + static_cast<std::ptrdiff_t>(y) * stride_; }
+
+private:
+    std::uint8_t* pixels_;
+    int width_;
+    int height_;
+    int stride_;
+};
+
+struct ScalerFree {
+    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
+};
+
+// Four-byte pixels from one size to another, with this thread's scaler.
+void rescale(const std::uint8_t* from, int fromWidth, int fromHeight, std::uint8_t* to, int toWidth, int toHeight,
+             int toStride)
+{
+    thread_local std::unique_ptr<SwsContext, ScalerFree> kept;
+    kept.reset(sws_getCachedContext(kept.release(), fromWidth, fromHeight, AV_PIX_FMT_BGRA, toWidth, toHeight,
+                                    AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
+    if (!kept)
+        return;
+    const std::uint8_t* const source[4] = {from, nullptr, nullptr, nullptr};
+    const int sourceStrides[4] = {4 * fromWidth, 0, 0, 0};
+    std::uint8_t* const target[4] = {to, nullptr, nullptr, nullptr};
+    const int targetStrides[4] = {toStride, 0, 0, 0};
+    sws_scale(kept.get(), source, sourceStrides, 0, fromHeight, target, targetStrides);
+}
+
+}  // namespace
+
+JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size) : jpeg_(data, data + bytes), size_(size)
+{
+}
+
+bool JpegFrame::readable(const std::uint8_t* data, std::size_t bytes, FrameSize size)
+{
+    jpeg_decompress_struct info{};
+    ErrorExit error{};
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = jumpOut;
+    error.manager.emit_message = quiet;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(bytes));
+    jpeg_read_header(&info, TRUE);
+    const bool fits = static_cast<int>(info.image_width) == size.width && static_cast<int>(info.image_height) == size.height;
+    jpeg_destroy_decompress(&info);
+    return fits;
+}
+
+Frame24 JpegFrame::makeBitmap() const
+{
+    Frame24 frame(size_.width, size_.height, kUnwritten);
+    BitmapRows rows(frame);
+    if (!decodeJpeg(jpeg_, 1, JCS_EXT_BGR, rows))
+        return Frame24(size_.width, size_.height);
+    return frame;
+}
+
+void JpegFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stride) const
+{
+    // The most the decoder can reduce while keeping at least the drawn size.
+    int denominator = 8;
+    while (denominator > 1 &&
+           (reduced(size_.width, denominator) < width || reduced(size_.height, denominator) < height))
+        denominator /= 2;
+    const int decodedWidth = reduced(size_.width, denominator);
+    const int decodedHeight = reduced(size_.height, denominator);
+    if (decodedWidth == width && decodedHeight == height) {
+        PixelRows rows(pixels, width, height, stride);
+        decodeJpeg(jpeg_, denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
+        return;
+    }
+    thread_local std::vector<std::uint8_t> decoded;
+    decoded.resize(static_cast<std::size_t>(4) * decodedWidth * decodedHeight);
+    PixelRows rows(decoded.data(), decodedWidth, decodedHeight, 4 * decodedWidth);
+    if (decodeJpeg(jpeg_, denominator, JCS_EXT_BGRX, rows))
+        rescale(decoded.data(), decodedWidth, decodedHeight, pixels, width, height, stride);
+}
+
+}  // namespace varnok

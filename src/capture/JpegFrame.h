@@ -1,0 +1,33 @@
+#pragma once
+
+#include "image/CameraFrame.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace varnok {
+
+// A Motion-JPEG frame kept as the camera sent it and decoded by libjpeg only
+// when it is used: for the preview straight at a reduced size (a half, a
+// quarter, an eighth) when the panel is that much smaller, and whole for a
+// grab or a recording. Frames nobody uses are never decoded.
+class JpegFrame : public CameraFrame {
+public:
+    JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size);
+
+    // True when libjpeg reads the data's header as a picture of `size`.
+    static bool readable(const std::uint8_t* data, std::size_t bytes, FrameSize size);
+
+    FrameSize size() const override { return size_; }
+    void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
+
+protected:
+    Frame24 makeBitmap() const override;
+
+private:
+    std::vector<std::uint8_t> jpeg_;
+    FrameSize size_;
+};
+
+}  // namespace varnok

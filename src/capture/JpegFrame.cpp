@@ -1,14 +1,11 @@
 #include "capture/JpegFrame.h"
 
+#include "image/NearestDraw.h"
+
 #include <cstdio>
 #include <jpeglib.h>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <csetjmp>
-#include <memory>
 
 namespace varnok {
 namespace {
@@ -102,26 +99,6 @@ private:
     int stride_;
 };
 
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
-
-// Four-byte pixels from one size to another, with this thread's scaler.
-void rescale(const std::uint8_t* from, int fromWidth, int fromHeight, std::uint8_t* to, int toWidth, int toHeight,
-             int toStride)
-{
-    thread_local std::unique_ptr<SwsContext, ScalerFree> kept;
-    kept.reset(sws_getCachedContext(kept.release(), fromWidth, fromHeight, AV_PIX_FMT_BGRA, toWidth, toHeight,
-                                    AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
-    if (!kept)
-        return;
-    const std::uint8_t* const source[4] = {from, nullptr, nullptr, nullptr};
-    const int sourceStrides[4] = {4 * fromWidth, 0, 0, 0};
-    std::uint8_t* const target[4] = {to, nullptr, nullptr, nullptr};
-    const int targetStrides[4] = {toStride, 0, 0, 0};
-    sws_scale(kept.get(), source, sourceStrides, 0, fromHeight, target, targetStrides);
-}
-
 }  // namespace
 
 JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size) : jpeg_(data, data + bytes), size_(size)
@@ -173,8 +150,12 @@ void JpegFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stri
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(4) * decodedWidth * decodedHeight);
     PixelRows rows(decoded.data(), decodedWidth, decodedHeight, 4 * decodedWidth);
-    if (decodeJpeg(jpeg_, denominator, JCS_EXT_BGRX, rows))
-        rescale(decoded.data(), decodedWidth, decodedHeight, pixels, width, height, stride);
+    if (!decodeJpeg(jpeg_, denominator, JCS_EXT_BGRX, rows))
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(4) * decodedWidth;
+    drawNearest(
+        decodedWidth, decodedHeight, 4, [&](int y) { return decoded.data() + y * rowBytes; }, pixels, width, height,
+        stride);
 }
 
 }  // namespace varnok

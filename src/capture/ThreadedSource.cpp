@@ -2,6 +2,8 @@
 
 #include "capture/LatestFrame.h"
 
+#include <pthread.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -128,7 +130,10 @@ bool ThreadedSource::openAt(std::optional<FrameSize> size)
     requested_ = size;
     lastGrabbed_ = 0;
     session_ = std::make_shared<Session>(timeouts_);
-    std::thread([session = session_, opener = opener_, size] { session->run(*opener, size); }).detach();
+    std::thread([session = session_, opener = opener_, size] {
+        pthread_setname_np(pthread_self(), "varnok-camera");  // as top -H and perf show it
+        session->run(*opener, size);
+    }).detach();
     if (session_->frames.waitNewer(0, timeouts_.connect).frame)
         return true;
     // A reader still inside the device's open is not waited for.

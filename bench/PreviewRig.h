@@ -11,17 +11,27 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <benchmark/benchmark.h>
+
 #include <ctime>
 #include <string>
 
 namespace varnok::bench {
 
-inline double processCpuSeconds()
+inline double cpuSeconds(clockid_t clock)
 {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// CPU seconds of the window's thread (this one) and of all the others: the
+// camera's reader above all.
+struct CpuSplit {
+    double window = 0;
+    double others = 0;
+    double total() const { return window + others; }
+};
 
 inline void runEventLoopFor(int ms)
 {
@@ -44,12 +54,30 @@ struct PreviewRig {
         if (form.state.Capturing == 1)
             form.BitBtn5Click();
     }
-    // CPU seconds of the whole process over `ms` of the event loop.
-    double cpuSecondsOver(int ms)
+    // CPU seconds of the process over `ms` of the event loop.
+    CpuSplit cpuSecondsOver(int ms)
     {
-        const double before = processCpuSeconds();
+        const double processBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double windowBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         runEventLoopFor(ms);
-        return processCpuSeconds() - before;
+        const double window = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - windowBefore;
+        return {window, cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - processBefore - window};
+    }
+    // Times seconds of previewing into the state, with the split as
+    // counters in milliseconds a second.
+    void timePreview(benchmark::State& state)
+    {
+        runEventLoopFor(500);  // settle: first paints, caches
+        CpuSplit sum;
+        for (auto _ : state) {
+            const CpuSplit second = cpuSecondsOver(1000);
+            state.SetIterationTime(second.total());
+            sum.window += second.window;
+            sum.others += second.others;
+        }
+        const double seconds = static_cast<double>(state.iterations());
+        state.counters["window_ms"] = 1000 * sum.window / seconds;
+        state.counters["camera_ms"] = 1000 * sum.others / seconds;
     }
 
     QtTimerHost timers;

@@ -18,9 +18,7 @@ void PreviewDemoCameraOneSecond(benchmark::State& state)
         state.SkipWithError("the demo camera did not connect");
         return;
     }
-    bench::runEventLoopFor(500);  // settle: first paints, caches
-    for (auto _ : state)
-        state.SetIterationTime(rig.cpuSecondsOver(1000));
+    rig.timePreview(state);
 }
 BENCHMARK(PreviewDemoCameraOneSecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

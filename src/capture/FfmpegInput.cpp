@@ -8,9 +8,11 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/avdevice.h>
+#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 }
+
+#include <dlfcn.h>
 
 #include <chrono>
 #include <mutex>
@@ -20,15 +22,32 @@ extern "C" {
 namespace varnok {
 namespace {
 
-void registerDevicesOnce()
+void quietLogOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        avdevice_register_all();
         // Errors only, unless the program chose a level of its own.
         if (av_log_get_level() == AV_LOG_INFO)
             av_log_set_level(AV_LOG_ERROR);
     });
+}
+
+// Loads FFmpeg's device library and registers its inputs, once; empty when
+// they are there, else why not.
+const std::string& loadDevicesOnce()
+{
+    static const std::string failure = [] {
+        const std::string library = "libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR);
+        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept to the end
+        if (!handle)
+            return "無法載入 " + library + "：" + dlerror();
+        auto registerAll = reinterpret_cast<void (*)()>(dlsym(handle, "avdevice_register_all"));
+        if (!registerAll)
+            return "無法載入 " + library + "：" + dlerror();
+        registerAll();
+        return std::string();
+    }();
+    return failure;
 }
 
 int interruptRequested(void* stop)
@@ -147,7 +166,9 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
             *error = std::move(why);
         return nullptr;
     };
-    registerDevicesOnce();
+    quietLogOnce();
+    if (kind == Kind::Device && !loadDevicesOnce().empty())
+        return fail(loadDevicesOnce());
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return fail("記憶體不足");

@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include <memory>
+#include <new>
 
 namespace varnok {
 namespace {

@@ -28,14 +28,16 @@ void quiet(j_common_ptr, int) {}
 class RowTarget {
 public:
     virtual ~RowTarget() = default;
-    // The picture comes at this size; false stops the decoding.
+    // The picture comes at this size, told before any of it is decoded;
+    // false stops there.
     virtual bool begin(int width, int height) = 0;
     virtual std::uint8_t* row(int y) = 0;
 };
 
 // Decodes at 1 / `denominator` of the size into `target`, pixels in `space`;
 // false when the data is no picture or the target refused its size.
-bool decodeJpeg(const std::vector<std::uint8_t>& jpeg, int denominator, J_COLOR_SPACE space, RowTarget& target)
+bool decodeJpeg(const std::uint8_t* data, std::size_t bytes, int denominator, J_COLOR_SPACE space,
+                RowTarget& target)
 {
     jpeg_decompress_struct info{};
     ErrorExit error{};
@@ -48,16 +50,17 @@ bool decodeJpeg(const std::vector<std::uint8_t>& jpeg, int denominator, J_COLOR_
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(bytes));
     jpeg_read_header(&info, TRUE);
     info.scale_num = 1;
     info.scale_denom = static_cast<unsigned int>(denominator);
     info.out_color_space = space;
-    jpeg_start_decompress(&info);
+    jpeg_calc_output_dimensions(&info);
     if (!target.begin(static_cast<int>(info.output_width), static_cast<int>(info.output_height))) {
         jpeg_destroy_decompress(&info);
         return false;
     }
+    jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = target.row(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
@@ -72,6 +75,22 @@ int reduced(int side, int denominator)
 {
     return (side + denominator - 1) / denominator;
 }
+
+// Reads no more than the size.
+class SizeCheck : public RowTarget {
+public:
+    explicit SizeCheck(FrameSize size) : size_(size) {}
+    bool begin(int width, int height) override
+    {
+        fits = width == size_.width && height == size_.height;
+        return false;
+    }
+    std::uint8_t* row(int) override { return nullptr; }
+    bool fits = false;
+
+private:
+    FrameSize size_;
+};
 
 class BitmapRows : public RowTarget {
 public:
@@ -107,28 +126,16 @@ JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size
 
 bool JpegFrame::readable(const std::uint8_t* data, std::size_t bytes, FrameSize size)
 {
-    jpeg_decompress_struct info{};
-    ErrorExit error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jumpOut;
-    error.manager.emit_message = quiet;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, data, static_cast<unsigned long>(bytes));
-    jpeg_read_header(&info, TRUE);
-    const bool fits = static_cast<int>(info.image_width) == size.width && static_cast<int>(info.image_height) == size.height;
-    jpeg_destroy_decompress(&info);
-    return fits;
+    SizeCheck check(size);
+    decodeJpeg(data, bytes, 1, JCS_EXT_BGR, check);
+    return check.fits;
 }
 
 Frame24 JpegFrame::makeBitmap() const
 {
     Frame24 frame(size_.width, size_.height, kUnwritten);
     BitmapRows rows(frame);
-    if (!decodeJpeg(jpeg_, 1, JCS_EXT_BGR, rows))
+    if (!decodeJpeg(jpeg_.data(), jpeg_.size(), 1, JCS_EXT_BGR, rows))
         return Frame24(size_.width, size_.height);
     return frame;
 }
@@ -144,13 +151,13 @@ void JpegFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stri
     const int decodedHeight = reduced(size_.height, denominator);
     if (decodedWidth == width && decodedHeight == height) {
         PixelRows rows(pixels, width, height, stride);
-        decodeJpeg(jpeg_, denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
+        decodeJpeg(jpeg_.data(), jpeg_.size(), denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
         return;
     }
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(4) * decodedWidth * decodedHeight);
     PixelRows rows(decoded.data(), decodedWidth, decodedHeight, 4 * decodedWidth);
-    if (!decodeJpeg(jpeg_, denominator, JCS_EXT_BGRX, rows))
+    if (!decodeJpeg(jpeg_.data(), jpeg_.size(), denominator, JCS_EXT_BGRX, rows))
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(4) * decodedWidth;
     drawNearest(

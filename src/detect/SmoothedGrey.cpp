@@ -32,20 +32,11 @@ namespace {
 // processors that have it; the results are the same integers either way.
 #define VARNOK_PIXEL_PASS __attribute__((target_clones("avx2", "default")))
 
-GreyPicture greyLevels(const Frame24& frame)
+// Copies levels of `rows` rows from row `top` of the picture, columns [left,
+// right), into the grid, a column at a time; `band` holds those rows,
+// `width` bytes apart.
+void fillGridPlain(const std::uint8_t* band, int width, int top, int rows, int left, int right, ColumnGrid& grid)
 {
-    GreyPicture grey(frame.width(), frame.height(), kUnwritten);
-    for (int y = 0; y < frame.height(); ++y)
-        greyRow(frame.scanLine(y), grey.scanLine(y), frame.width());
-    return grey;
-}
-
-// Copies levels of rows [top, top + rows) and columns [left, right) into the
-// grid, a column at a time.
-void fillGridPlain(const GreyPicture& grey, ColumnGrid& grid, int top, int rows, int left, int right)
-{
-    const int width = grey.width();
-    const std::uint8_t* band = grey.scanLine(top);
     for (int x = left; x < right; ++x) {
         std::int32_t* __restrict column = &grid.at(x, top);
         for (int row = 0; row < rows; ++row)
@@ -95,50 +86,42 @@ void fillGridBlock(const std::uint8_t* band, int width, std::int32_t* firstColum
 }
 #endif
 
-// Copies the row-major levels of the part of the picture that fits into the
-// column-major grid, in bands of 16 rows, so that each column is written 64
-// bytes at a time; whole blocks of 16 rows by 8 columns go through a byte
-// transpose.
-void fillGrid(const GreyPicture& grey, ColumnGrid& grid)
+// The grid's part of a band of up to 16 rows from row `top`, which is a
+// multiple of 16: each column is written 64 bytes at a time, and whole
+// blocks of 16 rows by 8 columns go through a byte transpose.
+void fillGrid(const std::uint8_t* band, int width, int top, int rows, ColumnGrid& grid)
 {
-    constexpr int kBand = 16;
-    const int width = std::min(grey.width(), ColumnGrid::kWidth);
-    const int height = std::min(grey.height(), ColumnGrid::kHeight);
-    for (int top = 0; top < height; top += kBand) {
-        const int rows = std::min(height - top, kBand);
-        int x = 0;
+    if (top >= ColumnGrid::kHeight)
+        return;
+    rows = std::min(rows, ColumnGrid::kHeight - top);
+    const int columns = std::min(width, ColumnGrid::kWidth);
+    int x = 0;
 #if defined(__SSE2__)
-        if (rows == kBand) {
-            const std::uint8_t* band = grey.scanLine(top);
-            for (; x + 8 <= width; x += 8)
-                fillGridBlock(band + x, grey.width(), &grid.at(x, top), ColumnGrid::kHeight);
-        }
-#endif
-        fillGridPlain(grey, grid, top, rows, x, width);
+    if (rows == 16) {
+        for (; x + 8 <= columns; x += 8)
+            fillGridBlock(band + x, width, &grid.at(x, top), ColumnGrid::kHeight);
     }
+#endif
+    fillGridPlain(band, width, top, rows, x, columns, grid);
 }
 
-// The clamped 3 x 3 mean, from sums of three rows, then three columns.
-VARNOK_PIXEL_PASS GreyPicture smoothed(const GreyPicture& grey)
+// One row of the clamped 3 x 3 mean, from sums of three rows, then three
+// columns; `sums` has room for width + 2.
+VARNOK_PIXEL_PASS void smoothRow(const std::uint8_t* __restrict above, const std::uint8_t* __restrict row,
+                                 const std::uint8_t* __restrict below, std::uint8_t* __restrict out, int width,
+                                 std::uint16_t* __restrict sums)
 {
-    const int width = grey.width();
-    const int height = grey.height();
-    GreyPicture out(width, height, kUnwritten);
-    std::vector<std::uint16_t> threeRows(static_cast<std::size_t>(width) + 2);
-    std::uint16_t* __restrict sums = threeRows.data() + 1;  // sums[-1] and sums[width] repeat the edges
-    for (int y = 0; y < height; ++y) {
-        const std::uint8_t* __restrict above = grey.scanLine(std::max(0, y - 1));
-        const std::uint8_t* __restrict row = grey.scanLine(y);
-        const std::uint8_t* __restrict below = grey.scanLine(std::min(height - 1, y + 1));
-        for (int x = 0; x < width; ++x)
-            sums[x] = static_cast<std::uint16_t>(above[x] + row[x] + below[x]);
-        sums[-1] = sums[0];
-        sums[width] = sums[width - 1];
-        std::uint8_t* __restrict target = out.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            target[x] = static_cast<std::uint8_t>((sums[x - 1] + sums[x] + sums[x + 1]) / 9u);
+    std::uint16_t* __restrict inner = sums + 1;  // inner[-1] and inner[width] repeat the edges
+    for (int x = 0; x < width; ++x)
+        inner[x] = static_cast<std::uint16_t>(above[x] + row[x] + below[x]);
+    inner[-1] = inner[0];
+    inner[width] = inner[width - 1];
+    // A sum s of nine levels is at most 2295, and for such s, s / 9 is
+    // (s * 7282) >> 16 exactly: a multiply the 16-bit lanes have.
+    for (int x = 0; x < width; ++x) {
+        const auto nine = static_cast<std::uint16_t>(inner[x - 1] + inner[x] + inner[x + 1]);
+        out[x] = static_cast<std::uint8_t>((static_cast<std::uint32_t>(nine) * 7282u) >> 16);
     }
-    return out;
 }
 
 VARNOK_PIXEL_PASS void absoluteDifference(const std::uint8_t* __restrict a, const std::uint8_t* __restrict b,
@@ -160,9 +143,34 @@ GreyPicture MakeSmoothedGrey(const Frame24& frame, ColumnGrid& grid)
 {
     if (frame.empty())
         throw std::invalid_argument("an empty frame has no grey picture");
-    const GreyPicture grey = greyLevels(frame);
-    fillGrid(grey, grid);
-    return smoothed(grey);
+    const int width = frame.width();
+    const int height = frame.height();
+    GreyPicture out(width, height, kUnwritten);
+    // A band of 16 rows at a time, while its grey levels are in the nearest
+    // cache: slot 0 holds the row above the band, slots 1 to 16 the band,
+    // the next the row below (at the picture's edges the edge row again).
+    constexpr int kBand = 16;
+    PictureBytes levels(static_cast<std::size_t>(kBand + 2) * width);
+    std::vector<std::uint16_t> sums(static_cast<std::size_t>(width) + 2);
+    const auto slot = [&](int index) { return levels.data() + static_cast<std::size_t>(index) * width; };
+    greyRow(frame.scanLine(0), slot(1), width);
+    std::copy_n(slot(1), width, slot(0));
+    for (int top = 0; top < height; top += kBand) {
+        const int rows = std::min(kBand, height - top);
+        for (int row = 1; row < rows; ++row)
+            greyRow(frame.scanLine(top + row), slot(1 + row), width);
+        if (top + rows < height)
+            greyRow(frame.scanLine(top + rows), slot(rows + 1), width);
+        else
+            std::copy_n(slot(rows), width, slot(rows + 1));
+        fillGrid(slot(1), width, top, rows, grid);
+        for (int row = 0; row < rows; ++row)
+            smoothRow(slot(row), slot(row + 1), slot(row + 2), out.scanLine(top + row), width, sums.data());
+        // The next band's row above and first row.
+        std::copy_n(slot(rows), width, slot(0));
+        std::copy_n(slot(rows + 1), width, slot(1));
+    }
+    return out;
 }
 
 float PictureMean(const GreyPicture& picture)

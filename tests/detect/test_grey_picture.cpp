@@ -89,6 +89,36 @@ TEST(Smoothing, EdgesRepeatTheirPixels)
     EXPECT_EQ(one.scanLine(0)[0], 200) << "a single pixel is its own neighbourhood";
 }
 
+TEST(Smoothing, PicturesOfAnySizeAreTheClampedMeanOfNineEverywhere)
+{
+    std::minstd_rand random(3);
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{5, 2}, std::pair{33, 15}, std::pair{17, 16},
+                                        std::pair{9, 17}, std::pair{40, 33}, std::pair{643, 481},
+                                        std::pair{1920, 1080}}) {
+        std::vector<std::vector<int>> levels(static_cast<std::size_t>(height), std::vector<int>(width));
+        for (auto& row : levels)
+            for (int& level : row)
+                level = static_cast<int>(random() % 256);
+        ColumnGrid grid;
+        const GreyPicture out = MakeSmoothedGrey(greyFrame(levels), grid);
+        const auto at = [&](int x, int y) {
+            return levels[static_cast<std::size_t>(std::clamp(y, 0, height - 1))]
+                         [static_cast<std::size_t>(std::clamp(x, 0, width - 1))];
+        };
+        int wrong = 0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                int sum = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        sum += at(x + dx, y + dy);
+                wrong += out.scanLine(y)[x] != sum / 9;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << width << " x " << height;
+    }
+}
+
 TEST(Smoothing, ResultDoesNotDependOnWhatTheGridHeldBefore)
 {
     Frame24 small = greyFrame({{10, 20, 30}, {40, 50, 60}});

@@ -1,6 +1,7 @@
 // One measuring step without the grab: grey conversion, grid, smoothing,
-// difference and its 24-bit copy, the means and the measures. The passes are also timed one by one, next to a plain read
-// of the frame and the same step in OpenCV.
+// difference and its 24-bit copy, the means and the measures. The passes are
+// also timed one by one, next to a plain read of the frame and the same step
+// in OpenCV.
 #include "OpenCvStep.h"
 #include "capture/DemoScene.h"
 #include "detect/MeasuringStep.h"

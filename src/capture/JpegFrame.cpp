@@ -120,7 +120,8 @@ private:
 
 }  // namespace
 
-JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size) : jpeg_(data, data + bytes), size_(size)
+JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size)
+    : jpeg_(data, data + bytes), size_(size)
 {
 }
 

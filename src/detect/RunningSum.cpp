@@ -118,7 +118,8 @@ __attribute__((target("avx2"))) BlockBits blockBits(const std::uint8_t* levels, 
         wholeSums = _mm256_add_epi64(wholeSums, _mm256_sad_epu8(whole, zero));
     }
     const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(wholeSums), _mm256_extracti128_si256(wholeSums, 1));
-    bits.wholeSum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs))));
+    const __m128i total = _mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs));
+    bits.wholeSum = static_cast<std::uint64_t>(_mm_cvtsi128_si64(total));
     return bits;
 }
 

@@ -126,7 +126,8 @@ TEST(CameraFrames, AJpegFrameIsThePictureFfmpegDecodes)
     const fs::path raw = folder.path() / "scene.bgr";
     const std::string encode = "ffmpeg -v error -y -f lavfi -i testsrc2=size=320x240:rate=10 -frames:v 3 -c:v mjpeg "
                                "-q:v 3 " + video.string();
-    const std::string decode = "ffmpeg -v error -y -i " + video.string() + " -f rawvideo -pix_fmt bgr24 " + raw.string();
+    const std::string decode =
+        "ffmpeg -v error -y -i " + video.string() + " -f rawvideo -pix_fmt bgr24 " + raw.string();
     ASSERT_EQ(std::system(encode.c_str()), 0);
     ASSERT_EQ(std::system(decode.c_str()), 0);
     std::ifstream in(raw, std::ios::binary);

@@ -236,7 +236,8 @@ TEST(Difference, IsTheAbsoluteDifferenceShownAsEqualBytesWithItsRunningMean)
                                 difference.shown.scanLine(y) + 3 * width + filler, 0) != filler;
         }
         EXPECT_EQ(wrong, 0) << width << " x " << height;
-        const float mean = static_cast<float>(static_cast<long double>(sum) / (static_cast<long double>(width) * height));
+        const long double count = static_cast<long double>(width) * height;
+        const float mean = static_cast<float>(static_cast<long double>(sum) / count);
         EXPECT_EQ(std::bit_cast<std::uint32_t>(difference.mean), std::bit_cast<std::uint32_t>(mean))
             << width << " x " << height;
     }

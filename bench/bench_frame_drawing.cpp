@@ -23,7 +23,7 @@ std::shared_ptr<const CameraFrame> decodedFrame(const benchmark::State& state)
     if (std::system(command.c_str()) != 0)
         return nullptr;
     const std::atomic<bool> stop{false};
-    auto input = FfmpegInput::open(file, FfmpegInput::Kind::File, {}, stop);
+    auto input = FfmpegInput::open(file, FfmpegInput::Kind::File, stop);
     auto next = input ? input->next(stop) : std::nullopt;
     unlink(file.c_str());
     return next ? next->frame : nullptr;

@@ -65,6 +65,7 @@ public:
         return std::make_unique<GatedReader>(gate_, size_);
     }
     std::vector<OfferedSize> offeredSizes() override { return {{size_, 0}}; }
+    std::string shownName() const override { return "gated camera"; }
 
 private:
     Gate& gate_;
@@ -88,7 +89,7 @@ void GrabReadyFrame(benchmark::State& state)
         while (camera.newest().number == previous)
             std::this_thread::yield();
         state.ResumeTiming();
-        auto frame = camera.grabNext();
+        auto frame = camera.grab();
         benchmark::DoNotOptimize(frame);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Frame24::strideFor(size.width)) *

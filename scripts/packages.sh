@@ -4,7 +4,7 @@
 VARNOK_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev
-  libavcodec-dev libavformat-dev libavdevice-dev libswscale-dev libavutil-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   libjpeg62-turbo-dev libx11-dev
   fonts-noto-cjk qt6-translations-l10n
 )

@@ -51,7 +51,7 @@ std::unique_ptr<FfmpegInput> openFile(const std::string& path)
     if (!std::filesystem::exists(path))
         throw BadInput("no such file: " + path);
     std::string why;
-    auto input = FfmpegInput::open(path, FfmpegInput::Kind::File, {}, kNeverStop, &why);
+    auto input = FfmpegInput::open(path, FfmpegInput::Kind::File, kNeverStop, &why);
     if (!input)
         throw BadInput("not a picture or video: " + why);
     return input;

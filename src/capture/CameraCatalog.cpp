@@ -4,6 +4,7 @@
 #include "capture/FfmpegCamera.h"
 #include "capture/NetworkAddress.h"
 #include "capture/ThreadedSource.h"
+#include "capture/V4l2Camera.h"
 #include "capture/V4l2Device.h"
 
 #include <sys/stat.h>
@@ -46,7 +47,7 @@ std::unique_ptr<FrameSource> CameraCatalog::sourceAt(int driverIndex)
     switch (kindOf(path)) {
     case PathKind::Device:
         // Even one that cannot be opened: its open says why (permission, busy).
-        return std::make_unique<ThreadedSource>(std::make_unique<FfmpegCamera>(path, FfmpegCamera::Kind::Device));
+        return std::make_unique<ThreadedSource>(std::make_unique<V4l2Camera>(path));
     case PathKind::Network:
         return std::make_unique<ThreadedSource>(std::make_unique<FfmpegCamera>(path, FfmpegCamera::Kind::Network));
     case PathKind::File:

@@ -4,10 +4,15 @@ namespace varnok {
 namespace {
 constexpr int kDriverCount = 10;
 constexpr const char* kSignalLost = "攝影機訊號中斷...";
+// How often a camera being connected is asked how it is going.
+constexpr int kConnectPollMs = 20;
 }  // namespace
 
 CaptureWindow::CaptureWindow(CaptureHost host, Bounds bounds)
-    : host_(host), bounds_(bounds), previewTimer_(host.timers.createSlot([this] { paintPreview(); }))
+    : host_(host),
+      bounds_(bounds),
+      previewTimer_(host.timers.createSlot([this] { paintPreview(); })),
+      connectPoll_(host.timers.createSlot([this] { advanceConnect(); }))
 {
 }
 
@@ -16,17 +21,68 @@ CaptureWindow::~CaptureWindow()
     driverDisconnect();
 }
 
+void CaptureWindow::connectFirst(std::vector<int> order, Connected done)
+{
+    driverDisconnect();
+    connect_ = std::make_unique<PendingConnect>();
+    connect_->order = std::move(order);
+    connect_->done = std::move(done);
+    advanceConnect();
+}
+
+// Tries the indexes in turn as far as their answers are known now; the
+// poll comes back for a camera still connecting.
+void CaptureWindow::advanceConnect()
+{
+    while (connect_) {
+        PendingConnect& pending = *connect_;
+        if (!pending.source) {
+            if (pending.order.empty())
+                break;
+            pending.driverIndex = pending.order.front();
+            pending.order.erase(pending.order.begin());
+            pending.source = host_.sources.sourceAt(pending.driverIndex);
+            if (pending.source)
+                pending.source->startOpen();
+            continue;
+        }
+        switch (pending.source->connectState()) {
+        case ConnectState::Connecting:
+            connectPoll_->start(kConnectPollMs);
+            return;
+        case ConnectState::Failed:
+            if (pending.reason.empty())
+                pending.reason = pending.source->openError();
+            pending.source.reset();
+            continue;
+        case ConnectState::Connected: {
+            const std::unique_ptr<PendingConnect> finished = std::move(connect_);
+            connectPoll_->stop();
+            useSource(std::move(finished->source), finished->driverIndex);
+            finished->done(true, {});
+            return;
+        }
+        }
+    }
+    if (!connect_)
+        return;
+    const std::unique_ptr<PendingConnect> finished = std::move(connect_);
+    connectPoll_->stop();
+    finished->done(false, finished->reason);
+}
+
 bool CaptureWindow::driverConnect(int driverIndex)
 {
     driverDisconnect();
     auto source = host_.sources.sourceAt(driverIndex);
-    connectError_.clear();
-    if (!source)
+    if (!source || !source->open())
         return false;
-    if (!source->open()) {
-        connectError_ = source->openError();
-        return false;
-    }
+    useSource(std::move(source), driverIndex);
+    return true;
+}
+
+void CaptureWindow::useSource(std::unique_ptr<FrameSource> source, int driverIndex)
+{
     source_ = std::move(source);
     driverIndex_ = driverIndex;
     if (const double fps = source_->framesPerSecond(); fps > 0)
@@ -34,11 +90,14 @@ bool CaptureWindow::driverConnect(int driverIndex)
     signalLost_ = false;
     host_.panel.setNotice("");
     updatePreviewTimer();
-    return true;
 }
 
 void CaptureWindow::driverDisconnect()
 {
+    if (connect_) {
+        connect_.reset();  // the camera being connected lets go by itself
+        connectPoll_->stop();
+    }
     stop();  // the recorder reads the camera: it goes first
     if (source_)
         source_->close();
@@ -134,7 +193,7 @@ std::optional<Frame24> CaptureWindow::grabFrame()
 {
     if (!source_)
         return std::nullopt;
-    return source_->grabNext();
+    return source_->grab();
 }
 
 void CaptureWindow::setCaptureFile(std::string path)

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace varnok {
 
@@ -38,8 +39,9 @@ struct CaptureHost {
 // The capture window in the preview panel: one typed operation per message
 // the monitor sends it. It talks to at most one connected camera at a time
 // and, while preview is on, paints that camera's newest frame into the panel
-// once per preview interval, and only when a new frame has come.
-// Used on the UI thread only.
+// once per preview interval, and only when a new frame has come. Frames it
+// hands out stay valid after the camera is closed. Used on the UI thread
+// only.
 class CaptureWindow {
 public:
     CaptureWindow(CaptureHost host, Bounds bounds);
@@ -47,12 +49,20 @@ public:
     CaptureWindow(const CaptureWindow&) = delete;
     CaptureWindow& operator=(const CaptureWindow&) = delete;
 
-    // Connects the camera at the driver index; true only when it delivers a
-    // frame. A connected camera is released first.
+    // Connects the first camera that answers of the driver indexes in
+    // `order`, each tried in the background in turn, while the UI thread goes
+    // on. `done` runs on the UI thread, from a timer elapse (or before this
+    // returns when every answer is known at once), with whether a camera
+    // connected and, when none did, the first reason a camera gave ("no
+    // permission"). A connected camera is released first.
+    using Connected = std::function<void(bool connected, const std::string& reason)>;
+    void connectFirst(std::vector<int> order, Connected done);
+    bool connecting() const { return connect_ != nullptr; }
+    // Connects the camera at the driver index and waits for its answer: the
+    // source dialog's way, where the operator waits on the choice anyway.
     bool driverConnect(int driverIndex);
-    // Why the last connect failed, when the camera said ("no permission").
-    const std::string& connectError() const { return connectError_; }
-    // Releases the camera; the panel keeps the last picture.
+    // Releases the camera, or gives up connecting one (`done` is not called);
+    // the panel keeps the last picture.
     void driverDisconnect();
     void setOverlay(bool on);
     void setPreview(bool on);
@@ -62,7 +72,7 @@ public:
     // no camera is connected.
     void getVideoFormat(BitmapInfo& format) const;
     // Modal; a camera chosen at another index is connected in place of the
-    // current one (which stays if the new one fails).
+    // current one (which stays if the new one fails), waiting for it.
     void dlgVideoSource();
     // Modal; a new frame size is in effect when it returns.
     void dlgVideoFormat();
@@ -72,8 +82,8 @@ public:
     // keeps the size in use.
     bool useFrameSize(FrameSize size);
     void setCompression(const Compression& compression) { compression_ = compression; }
-    // A fresh frame, newer than the previous grab; nothing when not connected
-    // or when the camera delivers none in time. Preview goes on.
+    // The camera's newest frame, at once; nothing when not connected or
+    // while the camera is lost. Preview goes on.
     std::optional<Frame24> grabFrame();
     // The newest frame the camera delivered, shared and without waiting;
     // nothing when not connected.
@@ -109,6 +119,16 @@ public:
     bool recording() const { return recorder_ != nullptr; }
 
 private:
+    struct PendingConnect {
+        std::vector<int> order;  // still to try, the next first
+        std::unique_ptr<FrameSource> source;
+        int driverIndex = -1;
+        std::string reason;
+        Connected done;
+    };
+
+    void advanceConnect();
+    void useSource(std::unique_ptr<FrameSource> source, int driverIndex);
     void updatePreviewTimer();
     void paintPreview();
 
@@ -123,8 +143,9 @@ private:
     bool scale_ = false;
     std::shared_ptr<const CameraFrame> lastPainted_;
     bool signalLost_ = false;
-    std::string connectError_;
+    std::unique_ptr<PendingConnect> connect_;
     std::unique_ptr<TimerHost::Slot> previewTimer_;
+    std::unique_ptr<TimerHost::Slot> connectPoll_;
     CaptureParms sequenceSetup_{};
     Compression compression_;
     std::string captureFile_;

@@ -13,6 +13,7 @@ public:
     explicit DemoCamera(std::uint32_t seed = 1) : seed_(seed) {}
     std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) override;
     std::vector<OfferedSize> offeredSizes() override;
+    std::string shownName() const override { return "demo"; }
 
 private:
     std::uint32_t seed_;

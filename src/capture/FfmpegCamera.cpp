@@ -1,22 +1,14 @@
 #include "capture/FfmpegCamera.h"
 
+#include "capture/NetworkAddress.h"
 #include "capture/Pacer.h"
-#include "capture/V4l2Controls.h"
-#include "capture/V4l2Device.h"
+#include "capture/RateMeter.h"
+#include "capture/StreamFormat.h"
 
 #include <cctype>
-#include <cmath>
-#include <cstdlib>
 
 namespace varnok {
 namespace {
-
-// "MJPEG 1280x720 30": the format, the size and the rate a stream delivers.
-std::string formatText(const std::string& format, FrameSize size, double framesPerSecond)
-{
-    return format + " " + std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
-           std::to_string(std::lround(framesPerSecond));
-}
 
 std::string upper(std::string text)
 {
@@ -25,142 +17,124 @@ std::string upper(std::string text)
     return text;
 }
 
-// A camera that delivers at its own pace: a device or a network stream.
+// A network camera, delivering at its own pace. One that does not say its
+// rate has it measured over its first frames.
 class LiveReader : public FrameReader {
 public:
-    LiveReader(std::unique_ptr<FfmpegInput> input, std::string pixelFormat)
-        : input_(std::move(input)), pixelFormat_(std::move(pixelFormat))
-    {
-    }
+    // A stream that never settles into a rate keeps FFmpeg's guess.
+    static constexpr std::chrono::milliseconds kMeasureAtMost{4000};
+
+    explicit LiveReader(std::unique_ptr<FfmpegInput> input) : input_(std::move(input)) {}
     FrameSize frameSize() const override { return input_->frameSize(); }
-    double framesPerSecond() const override { return 1.0 / input_->frameSeconds(); }
-    std::string format() const override { return formatText(pixelFormat_, frameSize(), framesPerSecond()); }
+    double framesPerSecond() const override
+    {
+        const double guessed = 1.0 / input_->frameSeconds();
+        if (input_->declaresRate())
+            return guessed;
+        if (meter_.done())
+            return meter_.framesPerSecond() > 0 ? meter_.framesPerSecond() : guessed;
+        const bool givenUp = firstArrival_ && RateMeter::Clock::now() - *firstArrival_ > kMeasureAtMost;
+        return givenUp ? guessed : 0;
+    }
+    std::string format() const override
+    {
+        return streamFormatText(upper(input_->codecName()), frameSize(), framesPerSecond());
+    }
     std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
     {
         auto next = input_->next(stop);
         if (!next)
             return nullptr;
+        const auto now = RateMeter::Clock::now();
+        if (!firstArrival_)
+            firstArrival_ = now;
+        meter_.arrived(now);
         return std::move(next->frame);
     }
 
 private:
     std::unique_ptr<FfmpegInput> input_;
-    std::string pixelFormat_;
+    RateMeter meter_;
+    std::optional<RateMeter::Clock::time_point> firstArrival_;
 };
 
-// Plays a file in real time, starting it again at its end.
+// Plays a file in real time, starting it again at its end. A file of one
+// picture is a still camera: the same frame, again at the file's pace.
 class FileReader : public FrameReader {
 public:
     explicit FileReader(std::unique_ptr<FfmpegInput> input) : input_(std::move(input)) {}
     FrameSize frameSize() const override { return input_->frameSize(); }
     double framesPerSecond() const override { return 1.0 / input_->frameSeconds(); }
-    std::string format() const override { return formatText(upper(input_->codecName()), frameSize(), framesPerSecond()); }
+    std::string format() const override
+    {
+        return streamFormatText(upper(input_->codecName()), frameSize(), framesPerSecond());
+    }
 
     std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
     {
-        auto next = input_->next(stop);
-        if (!next && framesThisPass_ > 0 && input_->rewind()) {
-            passStart_ = lastDue_ + input_->frameSeconds();
-            framesThisPass_ = 0;
-            next = input_->next(stop);
+        std::shared_ptr<const CameraFrame> frame;
+        if (still_) {
+            lastDue_ += input_->frameSeconds();
+            frame = still_;
+        } else {
+            frame = nextOfFile(stop);
         }
-        if (!next)
+        if (!frame)
             return nullptr;  // unreadable, or nothing decodable: do not spin
-        ++framesThisPass_;
-        lastDue_ = passStart_ + next->seconds;
         if (!pacer_.sleepUntil(std::chrono::microseconds(static_cast<std::int64_t>(lastDue_ * 1e6)), stop))
             return nullptr;
-        return std::move(next->frame);
+        return frame;
     }
 
 private:
+    std::shared_ptr<const CameraFrame> nextOfFile(const std::atomic<bool>& stop)
+    {
+        auto next = input_->next(stop);
+        if (!next && framesThisPass_ > 0) {
+            if (framesThisPass_ == 1 && !stop) {
+                still_ = std::move(last_);
+                lastDue_ += input_->frameSeconds();
+                return still_;
+            }
+            if (input_->rewind()) {
+                passStart_ = lastDue_ + input_->frameSeconds();
+                framesThisPass_ = 0;
+                next = input_->next(stop);
+            }
+        }
+        if (!next)
+            return nullptr;
+        ++framesThisPass_;
+        lastDue_ = passStart_ + next->seconds;
+        last_ = next->frame;
+        return std::move(next->frame);
+    }
+
     std::unique_ptr<FfmpegInput> input_;
     Pacer pacer_;
     double passStart_ = 0;
     double lastDue_ = 0;
     std::int64_t framesThisPass_ = 0;
+    std::shared_ptr<const CameraFrame> last_;
+    std::shared_ptr<const CameraFrame> still_;
 };
 
 }  // namespace
 
-std::optional<FrameSize> nearestToVga(const std::vector<OfferedSize>& offered)
+std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize>, const std::atomic<bool>& stop)
 {
-    std::optional<FrameSize> best;
-    auto distance = [](FrameSize s) {
-        return std::pair(std::llabs(static_cast<long long>(s.width) * s.height - 640LL * 480), std::abs(s.width - 640));
-    };
-    for (const OfferedSize& option : offered) {
-        if (!best || distance(option.size) < distance(*best))
-            best = option.size;
-    }
-    return best;
-}
-
-std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize> requested, const std::atomic<bool>& stop)
-{
-    if (kind_ == Kind::Device)
-        return openDevice(requested, stop);
     std::string why;
-    auto input = FfmpegInput::open(path_, kind_, {}, stop, &why);
+    auto input = FfmpegInput::open(path_, kind_, stop, &why);
     if (!input)
         return failed(std::move(why));
     if (kind_ == Kind::Network)
-        return std::make_unique<LiveReader>(std::move(input), upper(input->codecName()));
+        return std::make_unique<LiveReader>(std::move(input));
     return std::make_unique<FileReader>(std::move(input));
 }
 
-std::unique_ptr<FrameReader> FfmpegCamera::openDevice(std::optional<FrameSize> requested,
-                                                      const std::atomic<bool>& stop)
+std::string FfmpegCamera::shownName() const
 {
-    int openErrno = 0;
-    const auto description = describeV4l2Device(path_, &openErrno);
-    if (!description) {
-        return failed(openErrno ? deviceOpenFailure(path_, openErrno) : std::string());
-    }
-    if (!requested)
-        requested = nearestToVga(description->sizes());
-    FfmpegInput::DeviceRequest request{requested, {}, {}};
-    std::string pixelFormat;
-    if (const auto mode = requested ? bestModeFor(description->modes, *requested) : std::nullopt) {
-        request.pixelFormat = ffmpegInputFormat(mode->fourcc);
-        request.frameRate = std::to_string(mode->intervalDenominator) + "/" + std::to_string(mode->intervalNumerator);
-        pixelFormat = fourccName(mode->fourcc);
-    }
-    std::string why;
-    auto input = FfmpegInput::open(path_, kind_, request, stop, &why);
-    if (!input)
-        return failed(std::move(why));
-    if (pixelFormat.empty())
-        pixelFormat = upper(input->codecName());
-    return std::make_unique<LiveReader>(std::move(input), std::move(pixelFormat));
-}
-
-std::unique_ptr<FrameReader> FfmpegCamera::failed(std::string why)
-{
-    std::lock_guard lock(errorMutex_);
-    error_ = std::move(why);
-    return nullptr;
-}
-
-std::string FfmpegCamera::lastError() const
-{
-    std::lock_guard lock(errorMutex_);
-    return error_;
-}
-
-std::unique_ptr<CameraControls> FfmpegCamera::controls()
-{
-    if (kind_ != Kind::Device)
-        return nullptr;
-    return std::make_unique<V4l2Controls>(path_);
-}
-
-std::vector<OfferedSize> FfmpegCamera::offeredSizes()
-{
-    if (kind_ != Kind::Device)
-        return {};
-    const auto description = describeV4l2Device(path_);
-    return description ? description->sizes() : std::vector<OfferedSize>{};
+    return kind_ == Kind::Network ? withoutPassword(path_) : path_;
 }
 
 }  // namespace varnok

@@ -3,16 +3,13 @@
 #include "capture/DecodedFrame.h"
 #include "capture/JpegFrame.h"
 #include "capture/NetworkAddress.h"
-#include "capture/V4l2Device.h"
+#include "capture/PipeInput.h"
 #include "record/FfmpegError.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libavdevice/version.h>
 #include <libavformat/avformat.h>
 }
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <mutex>
@@ -30,24 +27,6 @@ void quietLogOnce()
         if (av_log_get_level() == AV_LOG_INFO)
             av_log_set_level(AV_LOG_ERROR);
     });
-}
-
-// Loads FFmpeg's device library and registers its inputs, once; empty when
-// they are there, else why not.
-const std::string& loadDevicesOnce()
-{
-    static const std::string failure = [] {
-        const std::string library = "libavdevice.so." AV_STRINGIFY(LIBAVDEVICE_VERSION_MAJOR);
-        void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);  // kept to the end
-        if (!handle)
-            return "無法載入 " + library + "：" + dlerror();
-        auto registerAll = reinterpret_cast<void (*)()>(dlsym(handle, "avdevice_register_all"));
-        if (!registerAll)
-            return "無法載入 " + library + "：" + dlerror();
-        registerAll();
-        return std::string();
-    }();
-    return failure;
 }
 
 int interruptRequested(void* stop)
@@ -71,6 +50,7 @@ struct PacketFree {
 }  // namespace
 
 struct FfmpegInput::Impl {
+    std::unique_ptr<PipeInput> pipe;  // read by `format`: goes after it
     std::unique_ptr<AVFormatContext, FormatCloser> format;
     std::unique_ptr<AVCodecContext, CodecCloser> decoder;
     std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
@@ -78,6 +58,7 @@ struct FfmpegInput::Impl {
     int stream = -1;
     AVRational timeBase{1, 1};
     double frameSeconds = 0.04;
+    bool declaresRate = false;
     std::optional<std::int64_t> firstTimestamp;
     std::int64_t framesRead = 0;
     // Motion-JPEG goes out undecoded while libjpeg reads it; the first
@@ -95,18 +76,10 @@ namespace {
 
 constexpr const char* kIoTimeoutMicroseconds = "5000000";
 
-AVDictionary* inputOptions(FfmpegInput::Kind kind, const FfmpegInput::DeviceRequest& request, const std::string& path)
+AVDictionary* inputOptions(FfmpegInput::Kind kind, const std::string& path)
 {
     AVDictionary* options = nullptr;
-    if (kind == FfmpegInput::Kind::Device) {
-        if (const auto& size = request.size)
-            av_dict_set(&options, "video_size",
-                        (std::to_string(size->width) + "x" + std::to_string(size->height)).c_str(), 0);
-        if (!request.pixelFormat.empty())
-            av_dict_set(&options, "input_format", request.pixelFormat.c_str(), 0);
-        if (!request.frameRate.empty())
-            av_dict_set(&options, "framerate", request.frameRate.c_str(), 0);
-    } else if (kind == FfmpegInput::Kind::Network) {
+    if (kind == FfmpegInput::Kind::Network) {
         // Cameras drop UDP under load; a silent peer must not hold a read.
         if (path.starts_with("rtsp"))
             av_dict_set(&options, "rtsp_transport", "tcp", 0);
@@ -120,8 +93,6 @@ std::string openFailure(FfmpegInput::Kind kind, const std::string& path, int cod
 {
     if (kind == FfmpegInput::Kind::Network)
         return "無法連接網路攝影機 " + withoutPassword(path) + "：" + ffmpegError(code);
-    if (kind == FfmpegInput::Kind::Device && code < 0 && code > -4096)
-        return deviceOpenFailure(path, AVUNERROR(code));
     return "無法開啟 " + path + "：" + ffmpegError(code);
 }
 
@@ -158,8 +129,8 @@ int findStreamInfo(AVFormatContext* format)
 
 }  // namespace
 
-std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, const DeviceRequest& request,
-                                               const std::atomic<bool>& stop, std::string* error)
+std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kind, const std::atomic<bool>& stop,
+                                               std::string* error)
 {
     auto fail = [&](std::string why) {
         if (error)
@@ -167,24 +138,27 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
         return nullptr;
     };
     quietLogOnce();
-    if (kind == Kind::Device && !loadDevicesOnce().empty())
-        return fail(loadDevicesOnce());
+    auto impl = std::make_unique<Impl>();
+    if (kind == Kind::File && PipeInput::isPipe(path)) {
+        std::string why;
+        impl->pipe = PipeInput::open(path, stop, why);
+        if (!impl->pipe)
+            return fail(std::move(why));
+    }
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw)
         return fail("記憶體不足");
     raw->interrupt_callback = {interruptRequested, const_cast<std::atomic<bool>*>(&stop)};
-    const AVInputFormat* inputFormat = nullptr;
-    if (kind == Kind::Device) {
-        inputFormat = av_find_input_format("video4linux2");
-        raw->flags |= AVFMT_FLAG_NONBLOCK;  // reads return at once, so stop is seen
+    if (impl->pipe) {
+        raw->pb = impl->pipe->context();
+        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    AVDictionary* options = inputOptions(kind, request, path);
-    const int opened = avformat_open_input(&raw, path.c_str(), inputFormat, &options);
+    AVDictionary* options = inputOptions(kind, path);
+    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
         return fail(openFailure(kind, path, opened));  // raw was freed by the failed open
 
-    auto impl = std::make_unique<Impl>();
     impl->format.reset(raw);
     const std::string shownPath = withoutPassword(path);
     if (!impl->frame || !impl->packet)
@@ -210,6 +184,7 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     impl->timeBase = stream->time_base;
     if (codec->id == AV_CODEC_ID_MJPEG)
         impl->jpeg = Impl::Jpeg::Unknown;
+    impl->declaresRate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0;
     const AVRational rate = av_guess_frame_rate(raw, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
         impl->frameSeconds = av_q2d(av_inv_q(rate));
@@ -233,6 +208,11 @@ std::string FfmpegInput::codecName() const
 double FfmpegInput::frameSeconds() const
 {
     return impl_->frameSeconds;
+}
+
+bool FfmpegInput::declaresRate() const
+{
+    return impl_->declaresRate;
 }
 
 std::optional<FfmpegInput::TimedFrame> FfmpegInput::next(const std::atomic<bool>& stop)

@@ -13,27 +13,20 @@ namespace varnok {
 constexpr int kMaxFrameSide = 8192;
 constexpr long long kMaxFramePixels = 40'000'000;
 
-// One video stream read and decoded through FFmpeg: a V4L2 device, a
-// network camera, or a video or picture file. Pictures larger than
+// One video stream read and decoded through FFmpeg: a network camera, or a
+// video or picture file (a named pipe too). Pictures larger than
 // kMaxFrameSide on a side or kMaxFramePixels in all are refused before they
 // are decoded: a monitor has no use for them, and they would take gigabytes. Frames come out as 24-bit bitmaps, in order, each
 // with its time in seconds from the start of the stream. Not thread-safe;
 // blocking calls end soon after `stop` is set.
 class FfmpegInput {
 public:
-    enum class Kind { Device, Network, File };
-
-    // How a device is asked to deliver; what is left empty, it chooses.
-    struct DeviceRequest {
-        std::optional<FrameSize> size;
-        std::string pixelFormat;  // FFmpeg's name: "yuyv422", "mjpeg"
-        std::string frameRate;    // "30", "30000/1001"
-    };
+    enum class Kind { Network, File };
 
     // Nothing when the path cannot be opened or holds no decodable video;
     // then `error`, when given, says why in words for the operator.
-    static std::unique_ptr<FfmpegInput> open(const std::string& path, Kind kind, const DeviceRequest& request,
-                                             const std::atomic<bool>& stop, std::string* error = nullptr);
+    static std::unique_ptr<FfmpegInput> open(const std::string& path, Kind kind, const std::atomic<bool>& stop,
+                                             std::string* error = nullptr);
     ~FfmpegInput();
     FfmpegInput(const FfmpegInput&) = delete;
     FfmpegInput& operator=(const FfmpegInput&) = delete;
@@ -41,8 +34,12 @@ public:
     FrameSize frameSize() const;
     // FFmpeg's name of the stream's codec ("mjpeg", "rawvideo", "h264").
     std::string codecName() const;
-    // Seconds from one frame to the next, as the stream declares its rate.
+    // Seconds from one frame to the next, as the stream declares its rate or
+    // FFmpeg guesses it.
     double frameSeconds() const;
+    // False when the rate is only FFmpeg's guess (a Motion-JPEG stream over
+    // HTTP says none).
+    bool declaresRate() const;
 
     struct TimedFrame {
         std::shared_ptr<const CameraFrame> frame;

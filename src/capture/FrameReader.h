@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,11 +34,31 @@ public:
     virtual std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>& stop) = 0;
     // The frame sizes the camera offers, for the format dialog.
     virtual std::vector<OfferedSize> offeredSizes() = 0;
-    // Why the last open returned nothing; empty when there is nothing to
-    // add. Called from any thread.
-    virtual std::string lastError() const { return {}; }
+    // The camera as it may be shown to the operator (a password masked).
+    virtual std::string shownName() const = 0;
     // The driver's settings of the camera, when it has any.
     virtual std::unique_ptr<CameraControls> controls() { return nullptr; }
+
+    // Why the last open returned nothing; empty when there is nothing to
+    // add. Called from any thread.
+    std::string lastError() const
+    {
+        std::lock_guard lock(errorMutex_);
+        return error_;
+    }
+
+protected:
+    // An open that failed, and why.
+    std::unique_ptr<FrameReader> failed(std::string why)
+    {
+        std::lock_guard lock(errorMutex_);
+        error_ = std::move(why);
+        return nullptr;
+    }
+
+private:
+    mutable std::mutex errorMutex_;
+    std::string error_;
 };
 
 }  // namespace varnok

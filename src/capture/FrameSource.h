@@ -20,24 +20,32 @@ struct OfferedSize {
     bool operator==(const OfferedSize&) const = default;
 };
 
+enum class ConnectState { Connecting, Connected, Failed };
+
 // One camera behind a driver index. All calls but newest() come from the UI
-// thread; a source may deliver its frames from a thread of its own.
+// thread and return at once, but for open() and setFrameSize(); a source may
+// deliver its frames from a thread of its own.
 class FrameSource : public FrameFeed {
 public:
-    // Starts the camera; true once it has delivered a first frame, false
-    // (and closed again) when it cannot within a few seconds.
-    virtual bool open() = 0;
-    // Why the last open failed, in words for the operator; empty when there
-    // is nothing to add (no camera there, say).
+    // Starts connecting the camera in the background.
+    virtual void startOpen() = 0;
+    // Connected once it delivered a first frame (and knows its rate); Failed,
+    // closed again, when it cannot within its time.
+    virtual ConnectState connectState() = 0;
+    // Why connecting failed, in words for the operator; empty when there is
+    // nothing to add (no camera there, say).
     virtual std::string openError() const = 0;
-    // Releases the device; safe to call when not open.
+    // Lets go of the camera; safe to call when not open. The device is
+    // released on the camera's own thread, soon after.
     virtual void close() = 0;
     virtual std::vector<OfferedSize> offeredSizes() = 0;
-    // Reopens at another size; false leaves the previous size in use.
+    // Reopens at another size and waits for it; false leaves the previous
+    // size in use.
     virtual bool setFrameSize(FrameSize size) = 0;
-    // A frame newer than the one the previous grab returned, waiting for it a
-    // while; nothing when none comes in time.
-    virtual std::optional<Frame24> grabNext() = 0;
+    // The newest frame at hand, at once, whether or not an earlier grab took
+    // it already, as a capture driver hands over its frame buffer; nothing
+    // while the camera is lost or before its first frame.
+    virtual std::optional<Frame24> grab() = 0;
     // True when an open camera stopped delivering (unplugged, read error).
     virtual bool lost() const = 0;
     // How the open camera delivers, for the log ("MJPEG 1280x720 30"); empty
@@ -46,6 +54,10 @@ public:
     // The driver's settings of this camera (brightness, exposure, ...);
     // nullptr for cameras without any (files, network cameras).
     virtual std::unique_ptr<CameraControls> controls() = 0;
+
+    // Starts connecting and waits for the outcome: for tools, tests and the
+    // modal dialogs; the start button polls connectState() instead.
+    bool open();
 };
 
 // The sources behind the driver indexes 0 to 9.

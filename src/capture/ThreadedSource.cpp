@@ -11,6 +11,23 @@
 #include <thread>
 
 namespace varnok {
+namespace {
+
+// The camera threads still running, closed or not. Never destroyed: a
+// thread left inside its device may end after the program's statics.
+struct CameraThreads {
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = 0;
+};
+
+CameraThreads& cameraThreads()
+{
+    static CameraThreads* threads = new CameraThreads;
+    return *threads;
+}
+
+}  // namespace
 
 // What the reader thread shares with the source. The thread holds it (and
 // the opener) itself, so that a thread left behind in a blocked device
@@ -28,6 +45,7 @@ struct ThreadedSource::Session {
     std::condition_variable wake;
     bool streaming = false;
     bool delivered = false;  // a first frame came: losses are reconnected
+    bool rateKnown = false;
     bool finished = false;
     std::chrono::steady_clock::time_point lastFrame;
     FrameSize size;
@@ -36,8 +54,10 @@ struct ThreadedSource::Session {
 
     void run(StreamOpener& opener, std::optional<FrameSize> requested);
     bool stream(FrameReader& reader);
+    void describe(const FrameReader& reader);
     bool pause(std::chrono::milliseconds delay);
     void finish();
+    void end();
 };
 
 void ThreadedSource::Session::run(StreamOpener& opener, std::optional<FrameSize> requested)
@@ -47,15 +67,13 @@ void ThreadedSource::Session::run(StreamOpener& opener, std::optional<FrameSize>
         interrupt = false;  // a stall ended the previous read
         if (stop)
             break;
-        auto reader = opener.open(requested, interrupt);
-        if (reader && stream(*reader))
+        if (auto reader = opener.open(requested, interrupt); reader && stream(*reader))
             delay = timeouts.reconnectFirst;  // it streamed: the next loss starts the count again
-        frames.end();
         {
             std::lock_guard lock(mutex);
             streaming = false;
             if (!delivered)
-                break;  // never connected: open() gives up
+                break;  // never connected: the connect fails
         }
         if (!pause(delay))
             break;
@@ -71,13 +89,10 @@ bool ThreadedSource::Session::stream(FrameReader& reader)
     bool any = false;
     {
         std::lock_guard lock(mutex);
-        size = reader.frameSize();
-        framesPerSecond = reader.framesPerSecond();
-        format = reader.format();
+        describe(reader);
         streaming = true;
         lastFrame = std::chrono::steady_clock::now();
     }
-    frames.resume();
     while (!interrupt) {
         std::shared_ptr<const CameraFrame> frame = reader.read(interrupt);
         if (!frame)
@@ -86,11 +101,21 @@ bool ThreadedSource::Session::stream(FrameReader& reader)
             std::lock_guard lock(mutex);
             delivered = true;
             lastFrame = std::chrono::steady_clock::now();
+            if (!rateKnown)
+                describe(reader);  // a measured rate comes with the first frames
         }
         frames.publish(std::move(frame));
         any = true;
     }
     return any;
+}
+
+void ThreadedSource::Session::describe(const FrameReader& reader)
+{
+    size = reader.frameSize();
+    framesPerSecond = reader.framesPerSecond();
+    rateKnown = framesPerSecond > 0;
+    format = reader.format();
 }
 
 // Waits before the next attempt; false when the source was closed meanwhile.
@@ -109,6 +134,15 @@ void ThreadedSource::Session::finish()
     wake.notify_all();
 }
 
+// Asks the thread to let go of the device and end; it does so on its own.
+void ThreadedSource::Session::end()
+{
+    stop = true;
+    interrupt = true;
+    std::lock_guard lock(mutex);
+    wake.notify_all();
+}
+
 ThreadedSource::ThreadedSource(std::unique_ptr<StreamOpener> opener, SourceTimeouts timeouts)
     : opener_(std::move(opener)), timeouts_(timeouts)
 {
@@ -119,49 +153,82 @@ ThreadedSource::~ThreadedSource()
     close();
 }
 
-bool ThreadedSource::open()
-{
-    return openAt(requested_);
-}
-
-bool ThreadedSource::openAt(std::optional<FrameSize> size)
+void ThreadedSource::startOpen()
 {
     close();
-    requested_ = size;
-    lastGrabbed_ = 0;
+    openError_.clear();
+    state_ = ConnectState::Connecting;
+    connectStarted_ = std::chrono::steady_clock::now();
     session_ = std::make_shared<Session>(timeouts_);
-    std::thread([session = session_, opener = opener_, size] {
+    {
+        std::lock_guard lock(cameraThreads().mutex);
+        ++cameraThreads().running;
+    }
+    std::thread([session = session_, opener = opener_, size = requested_] {
         pthread_setname_np(pthread_self(), "varnok-camera");  // as top -H and perf show it
         session->run(*opener, size);
+        CameraThreads& threads = cameraThreads();
+        {
+            std::lock_guard lock(threads.mutex);
+            --threads.running;
+        }
+        threads.ended.notify_all();
     }).detach();
-    if (session_->frames.waitNewer(0, timeouts_.connect).frame)
-        return true;
-    // A reader still inside the device's open is not waited for.
-    session_->stop = true;
-    session_->interrupt = true;
-    session_->wake.notify_all();
-    session_.reset();
-    return false;
+}
+
+ConnectState ThreadedSource::connectState()
+{
+    if (state_ != ConnectState::Connecting)
+        return state_;
+    const bool late = std::chrono::steady_clock::now() - connectStarted_ > timeouts_.connect;
+    bool delivered, rateKnown, finished;
+    {
+        std::lock_guard lock(session_->mutex);
+        delivered = session_->delivered;
+        rateKnown = session_->rateKnown;
+        finished = session_->finished;
+    }
+    if (delivered && (rateKnown || late))
+        state_ = ConnectState::Connected;
+    else if (finished)
+        giveUp(opener_->lastError());
+    else if (late && !delivered)
+        giveUp(opener_->shownName() + " 沒有在 " + std::to_string((timeouts_.connect.count() + 999) / 1000) + " 秒內回應");
+    return state_;
+}
+
+// The connect failed: the reader is left to end by itself.
+void ThreadedSource::giveUp(std::string why)
+{
+    openError_ = std::move(why);
+    close();
 }
 
 void ThreadedSource::close()
 {
+    state_ = ConnectState::Failed;
     if (!session_)
         return;
-    std::shared_ptr<Session> session = std::move(session_);
-    session->stop = true;
-    session->interrupt = true;
-    std::unique_lock lock(session->mutex);
-    session->wake.notify_all();
-    session->wake.wait_for(lock, timeouts_.closeWait, [&] { return session->finished; });
+    session_->end();
+    session_.reset();
+}
+
+bool ThreadedSource::waitForCameraThreads(std::chrono::milliseconds limit)
+{
+    CameraThreads& threads = cameraThreads();
+    std::unique_lock lock(threads.mutex);
+    return threads.ended.wait_for(lock, limit, [&] { return threads.running == 0; });
 }
 
 bool ThreadedSource::setFrameSize(FrameSize size)
 {
-    const FrameSize previous = frameSize();
-    if (openAt(size))
+    const std::optional<FrameSize> previous = requested_;
+    const FrameSize current = frameSize();
+    requested_ = size;
+    if (open())
         return true;
-    openAt(previous);
+    requested_ = current.width > 0 ? std::optional(current) : previous;
+    open();
     return false;
 }
 
@@ -186,15 +253,14 @@ NumberedFrame ThreadedSource::newest() const
     return session_ ? session_->frames.newest() : NumberedFrame{};
 }
 
-std::optional<Frame24> ThreadedSource::grabNext()
+std::optional<Frame24> ThreadedSource::grab()
 {
-    if (!session_)
+    if (!session_ || lost())
         return std::nullopt;
-    const NumberedFrame next = session_->frames.waitNewer(lastGrabbed_, timeouts_.grab);
-    if (!next.frame)
+    const NumberedFrame newest = session_->frames.newest();
+    if (!newest.frame)
         return std::nullopt;
-    lastGrabbed_ = next.number;
-    return next.frame->bitmap();  // shares the pixels
+    return newest.frame->bitmap();  // shares the pixels
 }
 
 double ThreadedSource::framesPerSecond() const

@@ -10,28 +10,30 @@
 namespace varnok {
 
 struct SourceTimeouts {
-    std::chrono::milliseconds connect{3000};         // first frame after open
-    std::chrono::milliseconds grab{2000};            // a fresh frame for a grab
+    std::chrono::milliseconds connect{5000};         // for the first frame after open
     std::chrono::milliseconds stall{5000};           // no frame this long: the camera is lost
     std::chrono::milliseconds reconnectFirst{1000};  // after a loss; doubles each failed try
     std::chrono::milliseconds reconnectMost{30000};
-    std::chrono::milliseconds closeWait{1000};       // for the reader to let go of the device
 };
 
-// A camera whose stream is read on a thread of its own, which keeps only the
-// newest frame. Nothing on the calling thread waits on the device but open()
-// (for the first frame), grabNext() (for a fresh one) and close() (for the
-// reader to let go), each bounded: a reader stuck in the device is left to
-// finish on its own. A camera lost after it delivered (unplugged, stalled,
-// stream dropped) is opened again in the background, after 1 s, then
-// doubling up to 30 s; frame numbers go on rising across such a reconnect.
+// A camera whose stream is opened, read and closed on a thread of its own
+// (named varnok-camera), which keeps only the newest frame. No call waits on
+// the device but setFrameSize(): open, grab and close return at once. A
+// camera that does not answer within the connect time is given up, and its
+// thread ends as soon as the device lets it; the thread owns everything it
+// touches, so nothing it uses is gone when it finally does. A camera lost
+// after it delivered (unplugged, stalled, stream dropped) is opened again in
+// the background, after 1 s, then doubling up to 30 s; frame numbers go on
+// rising across such a reconnect. Frames handed out keep their pixels alive
+// however long they are held, on any thread.
 class ThreadedSource : public FrameSource {
 public:
     explicit ThreadedSource(std::unique_ptr<StreamOpener> opener, SourceTimeouts timeouts = {});
     ~ThreadedSource() override;
 
-    bool open() override;
-    std::string openError() const override { return opener_->lastError(); }
+    void startOpen() override;
+    ConnectState connectState() override;
+    std::string openError() const override { return openError_; }
     void close() override;
     FrameSize frameSize() const override;
     // The sizes the camera offers, or the one it delivers when it says none.
@@ -39,21 +41,27 @@ public:
     bool setFrameSize(FrameSize size) override;
     NumberedFrame newest() const override;
     double framesPerSecond() const override;
-    std::optional<Frame24> grabNext() override;
+    std::optional<Frame24> grab() override;
     bool lost() const override;
     std::string streamFormat() const override;
     std::unique_ptr<CameraControls> controls() override { return opener_->controls(); }
 
+    // Waits until the threads of every closed camera have ended, at most
+    // `limit`; false when some are still inside their device.
+    static bool waitForCameraThreads(std::chrono::milliseconds limit);
+
 private:
     struct Session;
 
-    bool openAt(std::optional<FrameSize> size);
+    void giveUp(std::string why);
 
     std::shared_ptr<StreamOpener> opener_;
     SourceTimeouts timeouts_;
     std::optional<FrameSize> requested_;
     std::shared_ptr<Session> session_;
-    std::uint64_t lastGrabbed_ = 0;
+    ConnectState state_ = ConnectState::Failed;
+    std::chrono::steady_clock::time_point connectStarted_;
+    std::string openError_;
 };
 
 }  // namespace varnok

@@ -1,11 +1,11 @@
 #include "capture/V4l2Controls.h"
 
+#include "capture/V4l2Device.h"
+
 #include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <optional>
 
 namespace varnok {
@@ -24,14 +24,7 @@ public:
     Node& operator=(const Node&) = delete;
 
     bool open() const { return fd_ >= 0; }
-    bool control(unsigned long request, void* argument) const
-    {
-        int result;
-        do {
-            result = ioctl(fd_, request, argument);
-        } while (result == -1 && errno == EINTR);
-        return result == 0;
-    }
+    bool control(unsigned long request, void* argument) const { return v4l2Ioctl(fd_, request, argument) == 0; }
 
 private:
     int fd_;

@@ -36,21 +36,12 @@ const KnownFormat* knownFormat(std::uint32_t fourcc)
     return nullptr;
 }
 
-int ioctlRetry(int fd, unsigned long request, void* argument)
-{
-    int result;
-    do {
-        result = ioctl(fd, request, argument);
-    } while (result == -1 && errno == EINTR);
-    return result;
-}
-
 std::vector<FrameSize> sizesOfFormat(int fd, std::uint32_t pixelFormat)
 {
     std::vector<FrameSize> sizes;
     v4l2_frmsizeenum size{};
     size.pixel_format = pixelFormat;
-    for (size.index = 0; ioctlRetry(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
+    for (size.index = 0; v4l2Ioctl(fd, VIDIOC_ENUM_FRAMESIZES, &size) == 0; ++size.index) {
         if (size.type == V4L2_FRMSIZE_TYPE_DISCRETE) {
             sizes.push_back({static_cast<int>(size.discrete.width), static_cast<int>(size.discrete.height)});
             continue;
@@ -85,7 +76,7 @@ v4l2_fract intervalFor(int fd, std::uint32_t pixelFormat, FrameSize size)
     interval.pixel_format = pixelFormat;
     interval.width = static_cast<std::uint32_t>(size.width);
     interval.height = static_cast<std::uint32_t>(size.height);
-    for (interval.index = 0; ioctlRetry(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
+    for (interval.index = 0; v4l2Ioctl(fd, VIDIOC_ENUM_FRAMEINTERVALS, &interval) == 0; ++interval.index) {
         v4l2_fract candidate = interval.discrete;
         if (interval.type != V4L2_FRMIVAL_TYPE_DISCRETE) {
             // A range: its fastest end, or the cap when the range reaches it.
@@ -108,7 +99,7 @@ std::vector<V4l2Mode> modesOf(int fd)
     std::vector<V4l2Mode> modes;
     v4l2_fmtdesc format{};
     format.type = V4L2_BUF_TYPE_VIDEO_CAPTURE;
-    for (format.index = 0; ioctlRetry(fd, VIDIOC_ENUM_FMT, &format) == 0; ++format.index) {
+    for (format.index = 0; v4l2Ioctl(fd, VIDIOC_ENUM_FMT, &format) == 0; ++format.index) {
         if (!knownFormat(format.pixelformat))
             continue;
         for (const FrameSize size : sizesOfFormat(fd, format.pixelformat)) {
@@ -125,6 +116,15 @@ double cappedRate(const V4l2Mode& mode)
 }
 
 }  // namespace
+
+int v4l2Ioctl(int fd, unsigned long request, void* argument)
+{
+    int result;
+    do {
+        result = ioctl(fd, request, argument);
+    } while (result == -1 && errno == EINTR);
+    return result;
+}
 
 std::vector<OfferedSize> V4l2Description::sizes() const
 {
@@ -184,7 +184,7 @@ std::optional<V4l2Description> describeV4l2Device(const std::string& path, int* 
         return std::nullopt;
     v4l2_capability caps{};
     std::optional<V4l2Description> description;
-    if (ioctlRetry(fd, VIDIOC_QUERYCAP, &caps) == 0) {
+    if (v4l2Ioctl(fd, VIDIOC_QUERYCAP, &caps) == 0) {
         const std::uint32_t deviceCaps = (caps.capabilities & V4L2_CAP_DEVICE_CAPS) ? caps.device_caps : caps.capabilities;
         if (deviceCaps & V4L2_CAP_VIDEO_CAPTURE) {
             description.emplace();

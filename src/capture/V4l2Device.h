@@ -25,6 +25,9 @@ struct V4l2Mode {
 // Monitoring never samples faster than this; a faster camera only costs CPU.
 constexpr double kMaxCameraRate = 30;
 
+// ioctl, tried again when a signal interrupted it.
+int v4l2Ioctl(int fd, unsigned long request, void* argument);
+
 // What a V4L2 device node says of itself, without starting a stream.
 struct V4l2Description {
     std::string card;              // the device's name

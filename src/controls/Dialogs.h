@@ -7,12 +7,16 @@ namespace varnok {
 
 enum class BoxIcon { None, Question, Stop };
 
-// Modal boxes of the application. A call returns when the operator closes the
+// Boxes of the application. A modal call returns when the operator closes the
 // box; timers go on firing meanwhile (the box runs a nested event loop).
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual void messageBox(std::string_view caption, std::string_view text, BoxIcon icon) = 0;
+    // A box that does not wait for the operator: it returns at once and the
+    // window stays usable while it is open. One such box at a time: a new
+    // one takes the place of one still open.
+    virtual void noticeBox(std::string_view caption, std::string_view text, BoxIcon icon) = 0;
     // The folder browser: a file-system folder, or empty when cancelled.
     virtual std::string chooseFolder(std::string_view title, std::string_view startFolder) = 0;
 };

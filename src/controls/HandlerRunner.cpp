@@ -14,10 +14,21 @@ void HandlerRunner::run(const std::function<void()>& handler) noexcept
     try {
         handler();
     } catch (const QuietAbort&) {
+    } catch (const NoticeError& notice) {
+        tell(notice.what());
     } catch (const std::exception& error) {
         report(error.what());
     } catch (...) {
         report("Unknown error");
+    }
+}
+
+void HandlerRunner::tell(const std::string& message) noexcept
+{
+    try {
+        dialogs_.noticeBox(title_, message, BoxIcon::Stop);
+    } catch (...) {
+        fallback_(message);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -16,11 +17,19 @@ public:
     const char* what() const noexcept override { return "quiet abort"; }
 };
 
+// An error told in a box that leaves the window usable: for what goes on by
+// itself meanwhile (a camera reconnecting), which the operator may want to
+// stop while the box is still open.
+class NoticeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The one door through which events from the event loop reach a handler. An
 // exception ends the handler where it arose and is shown in a box with the
 // stop icon and the application title; the program goes on. While that box is
 // open, further errors go to the fallback (the activity log), not to a second
-// box.
+// box. A NoticeError's box does not wait.
 class HandlerRunner {
 public:
     HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback);
@@ -29,6 +38,7 @@ public:
 
 private:
     void report(const std::string& message) noexcept;
+    void tell(const std::string& message) noexcept;
 
     Dialogs& dialogs_;
     std::string title_;

@@ -3,6 +3,7 @@
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
 
+#include <utility>
 #include <vector>
 
 namespace varnok {
@@ -22,12 +23,21 @@ std::vector<int> driverOrder(int chosen)
 }
 }  // namespace
 
+// A start connects in the background; its steps end once the camera
+// answered, and a press meanwhile stops it as it stops a running capture.
 void TForm1::BitBtn5Click()
 {
-    if (state.Capturing == 1)
+    if (state.Capturing == 1 || startPending_) {
         stopCapture();
-    else
+        endCaptureChange();
+    } else {
         startCapture();
+    }
+}
+
+// What every press ends with, once capture is on or off.
+void TForm1::endCaptureChange()
+{
     Label9.setCaption(" ");
     Label29.setCaption(" ");
     stopWorkTimers();
@@ -36,6 +46,8 @@ void TForm1::BitBtn5Click()
 
 void TForm1::stopCapture()
 {
+    startPending_ = false;
+    Panel1.setNotice("");
     SendCapture(state.CaptureWnd.get(), &CaptureWindow::driverDisconnect);
     BitBtn5.setCaption(std::string(kStartCaption));
     state.Capturing = 0;
@@ -60,20 +72,34 @@ void TForm1::startCapture()
                     recordingEnded, services_.diskReserve},
         Bounds{0, 0, state.WindowWidth, state.WindowHeight});
     CaptureWindow* window = state.CaptureWnd.get();
-
-    bool connected = false;
-    std::string reason;  // the first camera that said why it failed
-    for (int index : driverOrder(cameraChoice.driverIndex)) {
-        connected = SendCapture(window, &CaptureWindow::driverConnect, index);
-        if (connected)
-            break;
-        if (reason.empty() && window)
-            reason = window->connectError();
-    }
-    if (!connected) {
-        failStart(reason);
+    if (!IsWindow(window)) {
+        connected(false, {});
         return;
     }
+    startPending_ = true;
+    Panel1.setNotice(std::string(kConnectingNotice));
+    window->connectFirst(driverOrder(cameraChoice.driverIndex), [this](bool on, const std::string& reason) {
+        runEvent([this, on, reason] { connected(on, reason); });
+    });
+}
+
+// The rest of a start, once the camera answered or none did.
+void TForm1::connected(bool on, const std::string& reason)
+{
+    startPending_ = false;
+    Panel1.setNotice("");
+    if (on)
+        startPreview();
+    else
+        failStart(reason);
+    endCaptureChange();
+    if (std::exchange(unattendedTicks_, false) && on)
+        tickUnattendedModes();
+}
+
+void TForm1::startPreview()
+{
+    CaptureWindow* window = state.CaptureWnd.get();
     if (cameraChoice.frameSize.width > 0)
         SendCapture(window, &CaptureWindow::useFrameSize, cameraChoice.frameSize);
     SendCapture(window, &CaptureWindow::setCompression, cameraChoice.compression);
@@ -216,7 +242,8 @@ std::exception_ptr TForm1::missingFrameError(CaptureWindow* window)
     if (lossBoxShown_)
         return std::make_exception_ptr(QuietAbort());
     lossBoxShown_ = true;
-    return std::make_exception_ptr(CaptureError("擷取影像失敗：攝影機訊號中斷，正在重新連接"));
+    // The camera comes back on its own; the box must not hold 停止 meanwhile.
+    return std::make_exception_ptr(NoticeError("擷取影像失敗：攝影機訊號中斷，正在重新連接"));
 }
 
 // Frames stopping is an event of the camera, told once; the ticks that need

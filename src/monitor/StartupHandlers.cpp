@@ -34,9 +34,12 @@ void TForm1::FormShow()
 
 void TForm1::startUnattended()
 {
+    unattendedTicks_ = services_.unattended.monitor;
     BitBtn5Click();
-    if (state.Capturing != 1 || !services_.unattended.monitor)
-        return;
+}
+
+void TForm1::tickUnattendedModes()
+{
     if (services_.unattended.mode == RecordingMode::Compressed)
         state.CompressorChosen = 1;  // the compressor the capture window holds
     CheckBox2.setChecked(true);

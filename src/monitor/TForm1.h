@@ -145,7 +145,11 @@ private:
     void showDetectRate();
     void applyThresholds();
     void startCapture();
+    void connected(bool on, const std::string& reason);
+    void startPreview();
     void stopCapture();
+    void endCaptureChange();
+    void tickUnattendedModes();
     // The connection failure; the reason, when a camera gave one, follows
     // the box's text and the log line.
     void failStart(const std::string& reason);
@@ -178,6 +182,8 @@ private:
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
+    bool startPending_ = false;  // a start waits for the camera to answer
+    bool unattendedTicks_ = false;  // ticked once the unattended start's camera answers
     bool cameraLost_ = false;
     bool lossBoxShown_ = false;
     bool hookFailureLogged_ = false;

@@ -34,6 +34,8 @@ inline constexpr std::string_view kCameraLostState = "攝影機訊號中斷";
 inline constexpr std::string_view kStartCaption = "啟動";
 inline constexpr std::string_view kStopCaption = "停止";
 inline constexpr std::string_view kConnectFailedBox = "攝影機連接失敗..";
+// On the panel while a start waits for the camera to answer.
+inline constexpr std::string_view kConnectingNotice = "攝影機連接中...";
 inline constexpr std::string_view kFolderBrowserTitle = "選擇所要儲存的目錄，預設值為 ";
 
 // A rate as shown beside its slider: "30 F/sec".

@@ -42,7 +42,7 @@ fs::path encoded(const TempFolder& folder, const std::string& codec, const std::
 std::shared_ptr<const CameraFrame> firstFrame(const fs::path& video)
 {
     const std::atomic<bool> stop{false};
-    auto input = FfmpegInput::open(video.string(), FfmpegInput::Kind::File, {}, stop);
+    auto input = FfmpegInput::open(video.string(), FfmpegInput::Kind::File, stop);
     if (!input)
         return nullptr;
     auto next = input->next(stop);
@@ -108,7 +108,7 @@ TEST(CameraFrames, AJpegFramesBitmapIsBottomUpAndMadeOnce)
 std::vector<std::shared_ptr<const CameraFrame>> allFrames(const fs::path& video)
 {
     const std::atomic<bool> stop{false};
-    auto input = FfmpegInput::open(video.string(), FfmpegInput::Kind::File, {}, stop);
+    auto input = FfmpegInput::open(video.string(), FfmpegInput::Kind::File, stop);
     std::vector<std::shared_ptr<const CameraFrame>> frames;
     while (input) {
         auto next = input->next(stop);

@@ -1,6 +1,7 @@
 // Real cameras: the built-in demo scene and video files read through FFmpeg.
 #include "capture/CameraCatalog.h"
 #include "capture/DemoScene.h"
+#include "support/FreshFrame.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -50,8 +51,9 @@ TEST(FileCamera, PlaysTheFileFrameByFrameInTheBottomUpLayout)
         EXPECT_EQ(camera->frameSize(), (FrameSize{width, height}));
 
         int previous = -1;
+        std::uint64_t number = 0;
         for (int grab = 0; grab < 5; ++grab) {
-            const std::optional<Frame24> frame = camera->grabNext();
+            const std::optional<Frame24> frame = freshFrame(*camera, number);
             ASSERT_TRUE(frame.has_value()) << width;
             const int n = frameNumberOf(*frame);
             EXPECT_GT(n, previous) << "each grab a newer frame";
@@ -72,8 +74,9 @@ TEST(FileCamera, LoopsAtTheEnd)
     ASSERT_TRUE(camera->open());
     bool sawRestart = false;
     int previous = -1;
+    std::uint64_t number = 0;
     for (int grab = 0; grab < 8 && !sawRestart; ++grab) {
-        const auto frame = camera->grabNext();
+        const auto frame = freshFrame(*camera, number);
         ASSERT_TRUE(frame.has_value());
         sawRestart = frameNumberOf(*frame) < previous;
         previous = frameNumberOf(*frame);
@@ -99,13 +102,14 @@ TEST(DemoCamera, ConnectsAndChangesOverTime)
     auto camera = cameras.sourceAt(0);
     ASSERT_TRUE(camera->open());
     EXPECT_EQ(camera->frameSize(), (FrameSize{640, 480}));
-    const auto first = camera->grabNext();
-    const auto second = camera->grabNext();
+    std::uint64_t number = 0;
+    const auto first = freshFrame(*camera, number);
+    const auto second = freshFrame(*camera, number);
     ASSERT_TRUE(first && second);
     EXPECT_NE(*first, *second) << "sensor noise moves";
     EXPECT_EQ(camera->offeredSizes(), (std::vector<OfferedSize>{{{320, 240}, 30}, {{640, 480}, 30}}));
     ASSERT_TRUE(camera->setFrameSize({320, 240}));
-    EXPECT_EQ(camera->grabNext()->width(), 320);
+    EXPECT_EQ(camera->grab()->width(), 320);
 }
 
 TEST(DemoScene, SameSeedSameFramesAndAFigureCrosses)

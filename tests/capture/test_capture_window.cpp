@@ -123,16 +123,59 @@ TEST(CaptureWindow, LostSignalIsShownInThePanel)
     EXPECT_EQ(fx.panel.notice(), "") << "a new connect clears the notice";
 }
 
-TEST(CaptureWindow, GrabGivesEachFrameOnce)
+TEST(CaptureWindow, GrabGivesTheNewestFrameAtHand)
 {
     WindowFixture fx;
     auto feed = fx.cameras.answerAt(0, {4, 2});
     EXPECT_FALSE(fx.window.grabFrame().has_value()) << "not connected";
     ASSERT_TRUE(fx.window.driverConnect(0));
     EXPECT_EQ(fx.window.grabFrame(), ScriptedFeed::greyFrame({4, 2}, 1));
-    EXPECT_FALSE(fx.window.grabFrame().has_value()) << "no newer frame";
+    EXPECT_EQ(fx.window.grabFrame(), ScriptedFeed::greyFrame({4, 2}, 1)) << "no newer frame: the same again";
     feed->deliverNext();
     EXPECT_EQ(fx.window.grabFrame(), ScriptedFeed::greyFrame({4, 2}, 2));
+}
+
+TEST(CaptureWindow, ConnectingTriesTheIndexesInTurnAsTheyAnswer)
+{
+    WindowFixture fx;
+    auto refusing = fx.cameras.answerAt(1);
+    refusing->openError = "busy";
+    refusing->unanswered = true;
+    auto late = fx.cameras.answerAt(4);
+    late->unanswered = true;
+    std::vector<std::pair<bool, std::string>> outcomes;
+    fx.window.connectFirst({0, 1, 2, 3, 4, 5}, [&](bool on, const std::string& why) { outcomes.emplace_back(on, why); });
+    EXPECT_TRUE(fx.window.connecting());
+    EXPECT_EQ(fx.cameras.asked, (std::vector<int>{0, 1})) << "index 1 is still answering";
+    refusing->unanswered = false;
+    fx.clock.advance(20);
+    EXPECT_EQ(fx.cameras.asked, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(outcomes.empty());
+    late->unanswered = false;
+    fx.clock.advance(20);
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_TRUE(outcomes[0].first);
+    EXPECT_EQ(fx.window.driverIndex(), 4);
+    EXPECT_FALSE(fx.window.connecting());
+}
+
+TEST(CaptureWindow, NoAnswerGivesTheFirstReasonAndADisconnectGivesUpQuietly)
+{
+    WindowFixture fx;
+    fx.cameras.answerAt(2)->openError = "no permission";
+    fx.cameras.answerAt(3)->openError = "busy";
+    std::vector<std::pair<bool, std::string>> outcomes;
+    auto record = [&](bool on, const std::string& why) { outcomes.emplace_back(on, why); };
+    fx.window.connectFirst({2, 3}, record);
+    ASSERT_EQ(outcomes.size(), 1u) << "every answer known at once";
+    EXPECT_EQ(outcomes[0], std::make_pair(false, std::string("no permission")));
+
+    fx.cameras.answerAt(5)->unanswered = true;
+    fx.window.connectFirst({5}, record);
+    fx.window.driverDisconnect();
+    fx.clock.advance(1000);
+    EXPECT_EQ(outcomes.size(), 1u) << "given up: nobody is told";
+    EXPECT_FALSE(fx.window.connecting());
 }
 
 TEST(CaptureWindow, SourceDialogListsCamerasAndSwitchesToTheChosenOne)

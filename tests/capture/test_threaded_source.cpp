@@ -1,4 +1,6 @@
+#include "capture/RateMeter.h"
 #include "capture/ThreadedSource.h"
+#include "support/FreshFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +21,11 @@ public:
     std::unique_ptr<FrameReader> open(std::optional<FrameSize> requested, const std::atomic<bool>&) override
     {
         if (frames_ < 0)
-            return nullptr;
+            return failed("counted camera: no such camera");
         return std::make_unique<Reader>(frames_, requested.value_or(FrameSize{8, 2}));
     }
     std::vector<OfferedSize> offeredSizes() override { return {{{8, 2}, 0}, {{16, 4}, 0}}; }
+    std::string shownName() const override { return "counted camera"; }
 
 private:
     class Reader : public FrameReader {
@@ -45,17 +48,22 @@ private:
     int frames_;
 };
 
-constexpr SourceTimeouts kShort{200ms, 200ms, 300ms, 50ms, 400ms, 1000ms};
+constexpr SourceTimeouts kShort{400ms, 300ms, 50ms, 400ms};
 
 // Opens count up; while `stalled` the stream delivers nothing but stays
-// open, and while `blocked` an open does not return (a fifo nobody writes).
+// open; while `blocked` an open or a read does not return (a fifo nobody
+// writes, a device stuck in the driver), deaf to stop. Until `rateAfter`
+// frames came, the stream does not know its rate.
 class ControlledCamera : public StreamOpener {
 public:
     struct Controls {
         std::atomic<int> opens{0};
         std::atomic<bool> stalled{false};
         std::atomic<bool> blocked{false};
+        std::atomic<bool> readBlocks{false};
+        std::atomic<int> insideRead{0};
         std::atomic<int> framesPerOpen{1000};
+        std::atomic<int> rateAfter{0};
     };
     explicit ControlledCamera(std::shared_ptr<Controls> controls) : controls_(std::move(controls)) {}
 
@@ -63,35 +71,43 @@ public:
     {
         ++controls_->opens;
         while (controls_->blocked)
-            std::this_thread::sleep_for(5ms);  // deaf to stop, as a blocked open() is
+            std::this_thread::sleep_for(5ms);
         return std::make_unique<Reader>(controls_);
     }
     std::vector<OfferedSize> offeredSizes() override { return {}; }
+    std::string shownName() const override { return "controlled camera"; }
 
 private:
     class Reader : public FrameReader {
     public:
         explicit Reader(std::shared_ptr<Controls> controls) : controls_(std::move(controls)), left_(controls_->framesPerOpen) {}
         FrameSize frameSize() const override { return {4, 2}; }
-        double framesPerSecond() const override { return 100; }
+        double framesPerSecond() const override { return read_ >= controls_->rateAfter ? 100 : 0; }
+        std::string format() const override { return "RAW 4x2 " + std::to_string(static_cast<int>(framesPerSecond())); }
         std::shared_ptr<const CameraFrame> read(const std::atomic<bool>& stop) override
         {
+            ++controls_->insideRead;
+            while (controls_->readBlocks)
+                std::this_thread::sleep_for(5ms);
             do
                 std::this_thread::sleep_for(10ms);
             while (controls_->stalled && !stop);
+            --controls_->insideRead;
             if (stop || left_-- <= 0)
                 return nullptr;
+            ++read_;
             return bitmapFrame(Frame24(4, 2));
         }
 
     private:
         std::shared_ptr<Controls> controls_;
         int left_;
+        int read_ = 0;
     };
     std::shared_ptr<Controls> controls_;
 };
 
-bool becomes(const std::function<bool()>& condition, std::chrono::milliseconds limit)
+bool becomes(const std::function<bool()>& condition, std::chrono::milliseconds limit = 10s)
 {
     for (auto waited = 0ms; waited < limit; waited += 10ms) {
         if (condition())
@@ -101,35 +117,36 @@ bool becomes(const std::function<bool()>& condition, std::chrono::milliseconds l
     return condition();
 }
 
-TEST(ThreadedSource, OpensOnTheFirstFrameAndGrabsFreshOnes)
+TEST(ThreadedSource, OpensOnTheFirstFrameAndGrabsTheNewestAtOnce)
 {
     ThreadedSource camera(std::make_unique<CountedCamera>(1000), kShort);
     ASSERT_TRUE(camera.open());
     EXPECT_EQ(camera.frameSize(), (FrameSize{8, 2}));
     EXPECT_NE(camera.newest().frame, nullptr);
     for (int grab = 0; grab < 3; ++grab)
-        EXPECT_TRUE(camera.grabNext().has_value());
+        EXPECT_TRUE(camera.grab().has_value()) << "the frame at hand, fresh or not";
+    std::uint64_t number = camera.newest().number;
+    EXPECT_TRUE(freshFrame(camera, number).has_value()) << "and new ones keep coming";
     EXPECT_FALSE(camera.lost());
 }
 
-TEST(ThreadedSource, ACameraThatCannotOpenOrNeverDeliversDoesNotConnect)
+TEST(ThreadedSource, ACameraThatCannotOpenOrNeverDeliversDoesNotConnectAndSaysWhy)
 {
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(ThreadedSource(std::make_unique<CountedCamera>(-1), kShort).open());
-    EXPECT_FALSE(ThreadedSource(std::make_unique<CountedCamera>(0), kShort).open());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 2s) << "a failed connect does not hang";
+    ThreadedSource missing(std::make_unique<CountedCamera>(-1), kShort);
+    EXPECT_FALSE(missing.open());
+    EXPECT_EQ(missing.openError(), "counted camera: no such camera");
+    ThreadedSource silent(std::make_unique<CountedCamera>(0), kShort);
+    EXPECT_FALSE(silent.open());
 }
 
-TEST(ThreadedSource, AnEndedStreamIsLostAndGrabsFailInTime)
+TEST(ThreadedSource, AnEndedStreamIsLostAndGrabsNothing)
 {
     SourceTimeouts noReconnect = kShort;
     noReconnect.reconnectFirst = 10s;
     ThreadedSource camera(std::make_unique<CountedCamera>(2), noReconnect);
     ASSERT_TRUE(camera.open());
-    std::this_thread::sleep_for(100ms);
-    EXPECT_TRUE(camera.lost());
-    EXPECT_TRUE(camera.grabNext().has_value()) << "the last frame not grabbed yet";
-    EXPECT_FALSE(camera.grabNext().has_value());
+    ASSERT_TRUE(becomes([&] { return camera.lost(); }));
+    EXPECT_FALSE(camera.grab().has_value()) << "no frame of a lost camera";
     camera.close();
     EXPECT_FALSE(camera.lost()) << "a closed camera is not lost";
     EXPECT_TRUE(camera.open()) << "it can be connected again";
@@ -141,12 +158,12 @@ TEST(ThreadedSource, ALostCameraIsOpenedAgainAndItsFramesGoOnNumbered)
     controls->framesPerOpen = 5;
     ThreadedSource camera(std::make_unique<ControlledCamera>(controls), kShort);
     ASSERT_TRUE(camera.open());
-    ASSERT_TRUE(becomes([&] { return camera.lost(); }, 1s));
+    ASSERT_TRUE(becomes([&] { return camera.lost(); }));
     const std::uint64_t before = camera.newest().number;
     controls->framesPerOpen = 1000;
-    ASSERT_TRUE(becomes([&] { return !camera.lost() && camera.newest().number > before; }, 2s));
+    ASSERT_TRUE(becomes([&] { return !camera.lost() && camera.newest().number > before; }));
     EXPECT_GE(controls->opens, 2);
-    EXPECT_TRUE(camera.grabNext().has_value());
+    EXPECT_TRUE(camera.grab().has_value());
 }
 
 TEST(ThreadedSource, ReconnectsWaitLongerEachTimeUpToTheLongest)
@@ -169,26 +186,53 @@ TEST(ThreadedSource, AStalledStreamCountsAsLostAndIsOpenedAgain)
     ThreadedSource camera(std::make_unique<ControlledCamera>(controls), kShort);
     ASSERT_TRUE(camera.open());
     controls->stalled = true;
-    EXPECT_FALSE(camera.grabNext().has_value() && camera.grabNext().has_value() && camera.grabNext().has_value())
-        << "a stalled camera gives no fresh frames";
-    ASSERT_TRUE(becomes([&] { return camera.lost(); }, 1s));
+    ASSERT_TRUE(becomes([&] { return camera.lost(); }));
     controls->stalled = false;
-    ASSERT_TRUE(becomes([&] { return !camera.lost(); }, 1s));
+    ASSERT_TRUE(becomes([&] { return !camera.lost(); }));
     EXPECT_EQ(controls->opens, 2);
 }
 
-TEST(ThreadedSource, AnOpenThatBlocksDoesNotHoldTheCaller)
+TEST(ThreadedSource, AnOpenThatNeverAnswersIsGivenUpAndItsThreadEndsWhenItCan)
 {
     auto controls = std::make_shared<ControlledCamera::Controls>();
     controls->blocked = true;
-    const auto started = std::chrono::steady_clock::now();
     {
         ThreadedSource camera(std::make_unique<ControlledCamera>(controls), kShort);
-        EXPECT_FALSE(camera.open());
+        camera.startOpen();
+        EXPECT_EQ(camera.connectState(), ConnectState::Connecting) << "the caller is not held";
+        ASSERT_TRUE(becomes([&] { return camera.connectState() != ConnectState::Connecting; }));
+        EXPECT_EQ(camera.connectState(), ConnectState::Failed);
+        EXPECT_EQ(camera.openError(), "controlled camera 沒有在 1 秒內回應");
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1s) << "the connect timeout, and no wait for the reader";
-    controls->blocked = false;  // the reader left behind finishes on its own
-    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(ThreadedSource::waitForCameraThreads(50ms)) << "still inside the device";
+    controls->blocked = false;
+    EXPECT_TRUE(ThreadedSource::waitForCameraThreads(10s)) << "no thread left behind";
+}
+
+TEST(ThreadedSource, CloseDoesNotWaitForAReaderStuckInTheDevice)
+{
+    auto controls = std::make_shared<ControlledCamera::Controls>();
+    ThreadedSource camera(std::make_unique<ControlledCamera>(controls), kShort);
+    ASSERT_TRUE(camera.open());
+    const auto frame = camera.newest().frame;
+    controls->readBlocks = true;
+    ASSERT_TRUE(becomes([&] { return controls->insideRead > 0; }));
+    camera.close();
+    EXPECT_EQ(controls->insideRead, 1) << "closed while the reader is still stuck";
+    EXPECT_EQ(frame->bitmap().width(), 4) << "a frame kept from it stays whole";
+    controls->readBlocks = false;
+    EXPECT_TRUE(ThreadedSource::waitForCameraThreads(10s));
+}
+
+TEST(ThreadedSource, ConnectsOnceTheStreamKnowsItsRate)
+{
+    auto controls = std::make_shared<ControlledCamera::Controls>();
+    controls->rateAfter = 6;
+    ThreadedSource camera(std::make_unique<ControlledCamera>(controls), SourceTimeouts{10s, 10s, 50ms, 400ms});
+    ASSERT_TRUE(camera.open());
+    EXPECT_GE(camera.newest().number, 6u) << "frames came while the rate was measured";
+    EXPECT_EQ(camera.framesPerSecond(), 100);
+    EXPECT_EQ(camera.streamFormat(), "RAW 4x2 100");
 }
 
 TEST(ThreadedSource, ANewFrameSizeIsInEffectWhenTheCallReturns)
@@ -197,7 +241,29 @@ TEST(ThreadedSource, ANewFrameSizeIsInEffectWhenTheCallReturns)
     ASSERT_TRUE(camera.open());
     ASSERT_TRUE(camera.setFrameSize({16, 4}));
     EXPECT_EQ(camera.frameSize(), (FrameSize{16, 4}));
-    EXPECT_EQ(camera.grabNext()->width(), 16);
+    EXPECT_EQ(camera.grab()->width(), 16);
+}
+
+TEST(RateMeter, TakesTheTypicalGapBetweenFramesNotTheBurstOfBufferedOnes)
+{
+    struct Case {
+        const char* name;
+        int burst;       // frames arriving together first
+        int intervalMs;  // then one each
+        double expected;
+    };
+    for (const Case& c : {Case{"steady 10 F/s", 0, 100, 10}, Case{"4 buffered, then 10 F/s", 4, 100, 10},
+                          Case{"5 buffered, then 15 F/s", 5, 67, 15}, Case{"one every 4 s", 0, 4000, 0.25}}) {
+        RateMeter meter;
+        auto t = RateMeter::Clock::time_point{};
+        for (int i = 0; i < c.burst; ++i)
+            meter.arrived(t);
+        while (!meter.done()) {
+            t += std::chrono::milliseconds(c.intervalMs);
+            meter.arrived(t);
+        }
+        EXPECT_NEAR(meter.framesPerSecond(), c.expected, 0.01) << c.name;
+    }
 }
 
 }  // namespace

@@ -101,6 +101,57 @@ TEST(CaptureControl, NoCameraTriesTenIndexesThenSaysSo)
     EXPECT_TRUE(IsWindow(fx.form->state.CaptureWnd.get())) << "the unconnected window stays";
 }
 
+TEST(CaptureControl, TheWindowGoesOnWhileTheCameraTakesItsTimeToAnswer)
+{
+    FormFixture fx;
+    auto late = fx.cameras.answerAt(2);
+    late->unanswered = true;
+    fx.startUp();
+    const std::size_t logFrom = fx.form->Memo1.text().size();
+    fx.pressStartStop();
+    EXPECT_EQ(fx.form->Panel1.notice(), "攝影機連接中...");
+    EXPECT_EQ(fx.form->BitBtn5.caption(), "啟動");
+    const std::string clockShown = fx.form->StatusBar1.panelText(0);
+    fx.clock.advance(1000);
+    EXPECT_NE(fx.form->StatusBar1.panelText(0), clockShown) << "the status bar's clock goes on meanwhile";
+    fx.form->runEvent([&] { fx.form->CheckBox1.setChecked(true); });
+    EXPECT_TRUE(fx.form->CheckBox1.checked()) << "a click meanwhile is not lost";
+    EXPECT_EQ(fx.form->Memo1.text().substr(logFrom), "傳送訊息...\r\n\n");
+
+    late->unanswered = false;
+    fx.clock.advance(100);
+    EXPECT_EQ(fx.form->BitBtn5.caption(), "停止");
+    EXPECT_EQ(fx.form->Panel1.notice(), "");
+    EXPECT_EQ(fx.form->Memo1.text().substr(logFrom), "傳送訊息...\r\n\n啟動中...\r\n\nCCD熱機中...\r\n\n")
+        << "the start's lines in their order, once the camera answered";
+    EXPECT_EQ(fx.cameras.asked, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(fx.form->Timer4.enabled());
+    EXPECT_TRUE(fx.form->CheckBox2.enabled());
+}
+
+TEST(CaptureControl, APressWhileTheCameraIsConnectingStopsTheStart)
+{
+    FormFixture fx;
+    auto late = fx.cameras.answerAt(0);
+    late->unanswered = true;
+    fx.startUp();
+    fx.pressStartStop();
+    fx.clock.advance(500);
+    const std::size_t logFrom = fx.form->Memo1.text().size();
+    fx.pressStartStop();
+    EXPECT_EQ(fx.form->Memo1.text().substr(logFrom), "關閉\r\n\n");
+    EXPECT_EQ(fx.form->Panel1.notice(), "");
+    late->unanswered = false;
+    fx.clock.advance(1000);
+    EXPECT_EQ(fx.form->BitBtn5.caption(), "啟動") << "the camera that answers late is not taken";
+    EXPECT_EQ(fx.form->state.Capturing, 0);
+    EXPECT_EQ(fx.form->Memo1.text().substr(logFrom), "關閉\r\n\n");
+    EXPECT_FALSE(fx.form->Timer4.enabled());
+
+    fx.pressStartStop();
+    EXPECT_EQ(fx.form->BitBtn5.caption(), "停止") << "and the next press starts afresh";
+}
+
 TEST(CaptureControl, SuccessfulStartSetsUpThePreview)
 {
     FormFixture fx;
@@ -259,7 +310,7 @@ TEST(GrabFrame, FillsTheHolderWithAFreshFrame)
     EXPECT_EQ(frame->stride(), 964);
 }
 
-TEST(GrabFrame, FailsClearlyWithoutAWindowOrAFreshFrame)
+TEST(GrabFrame, FailsClearlyWithoutAWindowAndTakesTheFrameAtHandWithoutAFreshOne)
 {
     FormFixture fx;
     auto feed = fx.cameras.answerAt(0);
@@ -269,11 +320,11 @@ TEST(GrabFrame, FailsClearlyWithoutAWindowOrAFreshFrame)
     fx.pressStartStop();
     fx.form->GrabFrame(fx.form->Image1, true);
     const Picture before = fx.form->Image1.picture;
-    EXPECT_THROW(fx.form->GrabFrame(fx.form->Image1, true), CaptureError) << "no newer frame";
-    EXPECT_EQ(fx.form->Image1.picture, before) << "the holder keeps its picture";
-
-    fx.form->runEvent([&] { fx.form->GrabFrame(fx.form->Image1, true); });
-    EXPECT_EQ(fx.dialogs.boxes.back().text, "擷取影像失敗：攝影機沒有送出新的影像");
+    fx.form->GrabFrame(fx.form->Image2, true);
+    EXPECT_EQ(fx.form->Image2.picture, before) << "no newer frame: the one at hand, as a capture driver gives";
+    feed->deliverNext();
+    fx.form->GrabFrame(fx.form->Image2, true);
+    EXPECT_NE(fx.form->Image2.picture, before);
 }
 
 TEST(CaptureControl, TheChosenCameraSizeAndCompressorServeEveryStart)

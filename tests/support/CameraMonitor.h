@@ -17,6 +17,13 @@ struct CameraMonitor : BasicFormFixture<CameraCatalog> {
         startUp();
     }
     bool logged(const std::string& line) const { return form->Memo1.text().find(line) != std::string::npos; }
+    // A press of 啟動, and the time the camera takes to answer or fail.
+    void startCamera()
+    {
+        pressStartStop();
+        waitFor([this] { return !form->state.CaptureWnd || !form->state.CaptureWnd->connecting(); },
+                std::chrono::seconds(20));
+    }
 };
 
 }  // namespace varnok::test

@@ -17,12 +17,17 @@ public:
         std::string caption;
         std::string text;
         BoxIcon icon;
+        bool waits = true;  // modal: the operator had to close it first
     };
 
     void messageBox(std::string_view caption, std::string_view text, BoxIcon icon) override
     {
         boxes.push_back({std::string(caption), std::string(text), icon});
         operatorTime();
+    }
+    void noticeBox(std::string_view caption, std::string_view text, BoxIcon icon) override
+    {
+        boxes.push_back({std::string(caption), std::string(text), icon, false});
     }
     std::string chooseFolder(std::string_view title, std::string_view startFolder) override
     {

@@ -19,7 +19,9 @@ struct ScriptedFeed {
     std::vector<FrameSize> offered{{320, 240}, {640, 480}};
     std::string format;     // what the camera says of its stream
     std::string openError;  // when set, the camera cannot be opened, for this reason
-    // When set, every grab that finds no new frame gets the next one of these.
+    // While set, an open goes on connecting: the camera has not answered yet.
+    bool unanswered = false;
+    // When set, every grab that finds no new frame makes the next one of these.
     std::function<Frame24(int number)> produce;
     // When set, the camera runs by itself on this clock (milliseconds): by
     // time t it has delivered frames 0 to t x framesPerSecond / 1000, each
@@ -75,22 +77,33 @@ public:
     explicit ScriptedSource(std::shared_ptr<ScriptedFeed> feed) : feed_(std::move(feed)) {}
     ~ScriptedSource() override { close(); }
 
-    bool open() override
+    void startOpen() override
     {
         ++feed_->opens;
+        started_ = true;
+    }
+    ConnectState connectState() override
+    {
+        if (!started_)
+            return ConnectState::Failed;
+        if (feed_->unanswered)
+            return ConnectState::Connecting;
         if (!feed_->openError.empty())
-            return false;
-        feed_->isOpen = true;
-        feed_->lost = false;
-        if (!feed_->newest)
-            feed_->produce ? feed_->deliver(feed_->produce(0)) : feed_->deliverNext();
-        return true;
+            return ConnectState::Failed;
+        if (!feed_->isOpen) {
+            feed_->isOpen = true;
+            feed_->lost = false;
+            if (!feed_->newest)
+                feed_->produce ? feed_->deliver(feed_->produce(0)) : feed_->deliverNext();
+        }
+        return ConnectState::Connected;
     }
     void close() override
     {
         if (feed_->isOpen)
             ++feed_->closes;
         feed_->isOpen = false;
+        started_ = false;
     }
     FrameSize frameSize() const override { return feed_->size; }
     std::vector<OfferedSize> offeredSizes() override
@@ -117,7 +130,7 @@ public:
         return feed_->numbered();
     }
     double framesPerSecond() const override { return feed_->framesPerSecond; }
-    std::optional<Frame24> grabNext() override
+    std::optional<Frame24> grab() override
     {
         ++feed_->grabs;
         if (feed_->lost || !feed_->isOpen)
@@ -125,8 +138,6 @@ public:
         feed_->catchUp();
         if (feed_->delivered == lastGrabbed_ && feed_->produce && !feed_->liveClock)
             feed_->deliver(feed_->produce(feed_->delivered));
-        if (feed_->delivered == lastGrabbed_)
-            return std::nullopt;
         lastGrabbed_ = feed_->delivered;
         return feed_->numbered().frame->bitmap();
     }
@@ -137,6 +148,7 @@ public:
 
 private:
     std::shared_ptr<ScriptedFeed> feed_;
+    bool started_ = false;
     int lastGrabbed_ = 0;
 };
 

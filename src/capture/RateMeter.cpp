@@ -17,10 +17,21 @@ void RateMeter::arrived(Clock::time_point when)
     std::vector<double> gaps;
     for (std::size_t i = 1; i < arrivals_.size(); ++i)
         gaps.push_back(std::chrono::duration<double>(arrivals_[i] - arrivals_[i - 1]).count());
-    std::nth_element(gaps.begin(), gaps.begin() + static_cast<std::ptrdiff_t>(gaps.size() / 2), gaps.end());
-    const double median = gaps[gaps.size() / 2];
+    std::vector<double> sorted = gaps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
+    const double typical = sorted[sorted.size() / 2];
+    // Gaps far below the typical one are frames that waited in a buffer; the
+    // others, jitter and all, average to the camera's pace.
+    double sum = 0;
+    int counted = 0;
+    for (const double gap : gaps) {
+        if (gap >= typical / 3) {
+            sum += gap;
+            ++counted;
+        }
+    }
     // Cameras keep whole rates; the network's jitter is not one.
-    const double rate = median > 0 ? 1.0 / median : 0;
+    const double rate = sum > 0 ? counted / sum : 0;
     measured_ = rate >= 1 ? std::round(rate) : rate;
     done_ = true;
     arrivals_.clear();

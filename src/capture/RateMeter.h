@@ -7,8 +7,7 @@ namespace varnok {
 
 // The rate of a stream that does not say its own, from the arrival times of
 // its first frames. Frames that waited in the network's buffers arrive
-// together at first, so the typical gap between frames (the median) counts,
-// not their number over the time.
+// together at first: only gaps near the typical one (the median) count.
 class RateMeter {
 public:
     using Clock = std::chrono::steady_clock;

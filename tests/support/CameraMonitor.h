@@ -21,6 +21,10 @@ struct CameraMonitor : BasicFormFixture<CameraCatalog> {
     void startCamera()
     {
         pressStartStop();
+        waitForAnswer();
+    }
+    void waitForAnswer()
+    {
         waitFor([this] { return !form->state.CaptureWnd || !form->state.CaptureWnd->connecting(); },
                 std::chrono::seconds(20));
     }

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+namespace varnok {
+
+// Why a network camera or a video file could not be opened, in words for the
+// operator rather than FFmpeg's English. Each takes the address as it may be
+// shown (withoutPassword), never the one with the password in it.
+
+enum class ConnectSource { NetworkCamera, File };
+
+// For an FFmpeg error code from opening the input or looking into its
+// streams.
+std::string connectFailure(ConnectSource source, const std::string& shownAddress, int code);
+
+// The camera let a wait of `seconds` pass without a word.
+std::string noAnswerWithin(const std::string& shownAddress, int seconds);
+
+// The host name in the address is not known to the name servers.
+std::string unknownHost(const std::string& shownAddress);
+
+// It opened, but holds no video stream that can be decoded.
+std::string notAVideo(ConnectSource source, const std::string& shownAddress);
+
+}  // namespace varnok

@@ -130,11 +130,11 @@ std::string openFailure(FfmpegInput::Kind kind, const std::string& path, int cod
     const std::string shown = withoutPassword(path);
     if (kind == FfmpegInput::Kind::File)
         return connectFailure(ConnectSource::File, shown, code);
-    // Our own timeout is the only one that ends a wait this soon.
+    // A wait that timed out is ours: FFmpeg was given no other.
     if (code == AVERROR(ETIMEDOUT))
         return noAnswerWithin(shown, std::atoi(kIoTimeoutMicroseconds) / 1'000'000);
     // FFmpeg says only "Input/output error" for a name that does not
-    // resolve; asking again is quick, as the answer is fresh.
+    // resolve: the name servers are asked once more to tell it apart.
     if (code == AVERROR(EIO) && hostNameUnknown(path))
         return unknownHost(shown);
     return connectFailure(ConnectSource::NetworkCamera, shown, code);
@@ -214,8 +214,9 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     if (!impl->frame || !impl->packet)
         return fail("記憶體不足");
     const int found = findStreamInfo(raw);
-    // A camera that went quiet or away while it was looked into says so;
-    // -1 is how FFmpeg says no stream's parameters were found, no read error.
+    // A stream that went quiet or away before it showed any of its streams
+    // says so; -1 is how FFmpeg says it found no stream's parameters, which
+    // is no read error.
     if (found < 0 && found != -1 && kind != Kind::Device)
         return fail(openFailure(kind, path, found));
     const AVCodec* codec = nullptr;

@@ -64,9 +64,10 @@ TEST(ConnectFailure, EachWayANetworkCameraRefusesIsSaidInChinese)
         return httpReply("200 OK", "Content-Type: text/html\r\n",
                          "<!DOCTYPE html>\n<html><head><title>Camera</title></head><body>Log in</body></html>\n");
     });
-    TinyServer silent([](const std::string&) { return std::nullopt; });
     TinyServer rtspWantsLogin(
-        [&](const std::string& request) { return "RTSP/1.0 401 Unauthorized\r\n" + cseqLine(request) + login + "\r\n"; },
+        [&](const std::string& request) {
+            return "RTSP/1.0 401 Unauthorized\r\n" + cseqLine(request) + login + "\r\n";
+        },
         TinyServer::Connection::KeepOpen);
     TinyServer rtspNoSuchStream(
         [](const std::string& request) {
@@ -101,16 +102,32 @@ TEST(ConnectFailure, EachWayANetworkCameraRefusesIsSaidInChinese)
     for (const Case& c : cases) {
         const std::string shown = withoutPassword(c.address);
         const std::string why = reasonOpening(c.address, FfmpegInput::Kind::Network);
-        EXPECT_EQ(why, "無法連接網路攝影機 " + shown + c.reason);
+        EXPECT_EQ(why, "無法連接網路攝影機 " + shown + c.reason) << why;
         EXPECT_TRUE(onlyChineseAround(why, shown)) << why;
         EXPECT_EQ(why.find("pa%3Fss"), std::string::npos) << why;
         EXPECT_EQ(why.find("pa?ss"), std::string::npos) << why;
     }
+}
 
-    // Connected, asked, and never a word back: FFmpeg gives up after the
-    // five seconds it is allowed.
-    const std::string quiet = local("http", silent.port(), "/video.mjpg");
-    EXPECT_EQ(reasonOpening(quiet, FfmpegInput::Kind::Network), "網路攝影機 " + quiet + " 沒有在 5 秒內回應");
+// FFmpeg gives up after the five seconds it is allowed for each wait.
+TEST(ConnectFailure, ACameraThatFallsSilentHasNotAnswered)
+{
+    // Connected, asked, and never a word back.
+    TinyServer silent([](const std::string&) { return std::nullopt; });
+    // An MPEG transport stream that begins (with nothing in it) and stops:
+    // the wait runs out while FFmpeg looks for the streams.
+    const std::string emptyPacket = "\x47\x1f\xff\x10" + std::string(184, '\xff');
+    std::string stalledStream;
+    for (int i = 0; i < 20; ++i)
+        stalledStream += emptyPacket;
+    TinyServer stalls(
+        [&](const std::string&) { return "HTTP/1.1 200 OK\r\nContent-Type: video/mp2t\r\n\r\n" + stalledStream; },
+        TinyServer::Connection::KeepOpen);
+    for (const std::string& address :
+         {local("http", silent.port(), "/video.mjpg"), local("http", stalls.port(), "/live.ts")}) {
+        const std::string why = reasonOpening(address, FfmpegInput::Kind::Network);
+        EXPECT_EQ(why, "網路攝影機 " + address + " 沒有在 5 秒內回應") << why;
+    }
 }
 
 TEST(ConnectFailure, AFileSaysWhyAndAnOversizedPictureItsSizeAndTheLimit)
@@ -138,7 +155,7 @@ TEST(ConnectFailure, AFileSaysWhyAndAnOversizedPictureItsSizeAndTheLimit)
     };
     for (const Case& c : cases) {
         const std::string why = reasonOpening(c.path, FfmpegInput::Kind::File);
-        EXPECT_EQ(why, c.reason);
+        EXPECT_EQ(why, c.reason) << why;
         EXPECT_TRUE(onlyChineseAround(why, c.path)) << why;
     }
 }

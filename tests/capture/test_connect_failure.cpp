@@ -59,6 +59,8 @@ TEST(ConnectFailure, EachWayANetworkCameraRefusesIsSaidInChinese)
     const std::string login = "WWW-Authenticate: Basic realm=\"camera\"\r\n";
     TinyServer wantsLogin([&](const std::string&) { return httpReply("401 Unauthorized", login); });
     TinyServer forbids([](const std::string&) { return httpReply("403 Forbidden", ""); });
+    TinyServer broken([](const std::string&) { return httpReply("500 Internal Server Error", ""); });
+    TinyServer hangsUp([](const std::string&) { return std::string(); });
     TinyServer noSuchPath([](const std::string&) { return httpReply("404 Not Found", ""); });
     TinyServer webPage([](const std::string&) {
         return httpReply("200 OK", "Content-Type: text/html\r\n",
@@ -89,6 +91,8 @@ TEST(ConnectFailure, EachWayANetworkCameraRefusesIsSaidInChinese)
          "：使用者名稱或密碼不對"},
         {local("http", forbids.port(), "/video.mjpg"), "：沒有觀看這個串流的權限（403）"},
         {local("http", noSuchPath.port(), "/video.mjpg"), "：攝影機上沒有這個位址（404），請檢查路徑"},
+        {local("http", broken.port(), "/video.mjpg"), "：攝影機的伺服器出錯（5XX），請稍後再試"},
+        {local("http", hangsUp.port(), "/video.mjpg"), "：攝影機還沒送出影像就中斷了連線"},
         {local("http", webPage.port(), "/"), "：收到的不是可以解碼的影像，請檢查位址是不是攝影機的串流"},
         {local("http", closed.port(), "/video.mjpg"),
          "：對方拒絕連線（連接埠可能不對，或攝影機沒有開啟串流服務）"},

@@ -1,5 +1,6 @@
 #include "capture/CameraCatalog.h"
 
+#include "capture/ConnectFailure.h"
 #include "capture/DemoCamera.h"
 #include "capture/FfmpegCamera.h"
 #include "capture/NetworkAddress.h"
@@ -69,7 +70,7 @@ std::optional<std::string> CameraCatalog::nameAt(int driverIndex)
             return description->card + " (" + path + ")";
         return std::nullopt;
     case PathKind::Network:
-        return "網路攝影機 " + withoutPassword(path);
+        return networkCameraName(withoutPassword(path));
     case PathKind::File:
         return "影片檔 " + baseName(path);
     case PathKind::Missing:

@@ -1,5 +1,6 @@
 #include "capture/FfmpegCamera.h"
 
+#include "capture/ConnectFailure.h"
 #include "capture/NetworkAddress.h"
 #include "capture/Pacer.h"
 #include "capture/RateMeter.h"
@@ -134,7 +135,7 @@ std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize>, const 
 
 std::string FfmpegCamera::shownName() const
 {
-    return kind_ == Kind::Network ? withoutPassword(path_) : path_;
+    return kind_ == Kind::Network ? networkCameraName(withoutPassword(path_)) : path_;
 }
 
 }  // namespace varnok

@@ -1,10 +1,12 @@
 #include "capture/FfmpegInput.h"
 
+#include "capture/ConnectFailure.h"
 #include "capture/DecodedFrame.h"
+#include "capture/FirstPictureSize.h"
+#include "capture/HostName.h"
 #include "capture/JpegFrame.h"
 #include "capture/NetworkAddress.h"
 #include "capture/PipeInput.h"
-#include "record/FfmpegError.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -12,6 +14,7 @@ extern "C" {
 }
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -91,9 +94,24 @@ AVDictionary* inputOptions(FfmpegInput::Kind kind, const std::string& path)
 
 std::string openFailure(FfmpegInput::Kind kind, const std::string& path, int code)
 {
-    if (kind == FfmpegInput::Kind::Network)
-        return "無法連接網路攝影機 " + withoutPassword(path) + "：" + ffmpegError(code);
-    return "無法開啟 " + path + "：" + ffmpegError(code);
+    const std::string shown = withoutPassword(path);
+    if (kind == FfmpegInput::Kind::File)
+        return connectFailure(ConnectSource::File, shown, code);
+    // A wait that timed out is ours: FFmpeg was given no other.
+    if (code == AVERROR(ETIMEDOUT))
+        return noAnswerWithin(networkCameraName(shown), std::atoi(kIoTimeoutMicroseconds) / 1'000'000);
+    // FFmpeg says only "Input/output error" for a name that does not
+    // resolve: the name servers are asked once more to tell it apart.
+    if (code == AVERROR(EIO) && hostNameUnknown(path))
+        return unknownHost(shown);
+    return connectFailure(ConnectSource::NetworkCamera, shown, code);
+}
+
+// No video stream that can be decoded in what opened.
+std::string notVideoFailure(FfmpegInput::Kind kind, const std::string& shownPath)
+{
+    return notAVideo(kind == FfmpegInput::Kind::Network ? ConnectSource::NetworkCamera : ConnectSource::File,
+                     shownPath);
 }
 
 bool tooLarge(int width, int height)
@@ -164,14 +182,23 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     if (!impl->frame || !impl->packet)
         return fail("記憶體不足");
     const int found = findStreamInfo(raw);
+    // A stream that went quiet or away before it showed any of its streams
+    // says so; -1 is how FFmpeg says it found no stream's parameters, which
+    // is no read error.
+    if (found < 0 && found != -1)
+        return fail(openFailure(kind, path, found));
     const AVCodec* codec = nullptr;
     impl->stream = found < 0 ? found : av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
     if (impl->stream < 0 || !codec)
-        return fail(shownPath + " 沒有可以解碼的影像");
+        return fail(notVideoFailure(kind, shownPath));
     AVStream* stream = raw->streams[impl->stream];
-    if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0)
-        // Only the decoder knows the size, and it refused the picture.
-        return fail(shownPath + " 沒有可以解碼的影像，或畫面超過上限（" + limitText() + "）");
+    if (stream->codecpar->width <= 0 || stream->codecpar->height <= 0) {
+        // The decoder refused the picture before it said how large it is.
+        const auto size = firstPictureSize(raw, impl->stream);
+        if (size && tooLarge(size->width, size->height))
+            return fail(tooLargeText(shownPath, size->width, size->height));
+        return fail(notVideoFailure(kind, shownPath));
+    }
     if (tooLarge(stream->codecpar->width, stream->codecpar->height))
         return fail(tooLargeText(shownPath, stream->codecpar->width, stream->codecpar->height));
     impl->decoder.reset(avcodec_alloc_context3(codec));
@@ -180,7 +207,7 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
         return fail("記憶體不足");
     decoder->max_pixels = kMaxFramePixels;
     if (avcodec_open2(decoder, codec, nullptr) < 0 || decoder->width <= 0 || decoder->height <= 0)
-        return fail(shownPath + " 沒有可以解碼的影像");
+        return fail(notVideoFailure(kind, shownPath));
     impl->timeBase = stream->time_base;
     if (codec->id == AV_CODEC_ID_MJPEG)
         impl->jpeg = Impl::Jpeg::Unknown;

@@ -92,6 +92,18 @@ private:
     FrameSize size_;
 };
 
+// Reads the size and no more.
+class SizeReader : public RowTarget {
+public:
+    bool begin(int width, int height) override
+    {
+        size = FrameSize{width, height};
+        return false;
+    }
+    std::uint8_t* row(int) override { return nullptr; }
+    std::optional<FrameSize> size;
+};
+
 class BitmapRows : public RowTarget {
 public:
     explicit BitmapRows(Frame24& frame) : frame_(frame) {}
@@ -130,6 +142,13 @@ bool JpegFrame::readable(const std::uint8_t* data, std::size_t bytes, FrameSize 
     SizeCheck check(size);
     decodeJpeg(data, bytes, 1, JCS_EXT_BGR, check);
     return check.fits;
+}
+
+std::optional<FrameSize> JpegFrame::declaredSize(const std::uint8_t* data, std::size_t bytes)
+{
+    SizeReader reader;
+    decodeJpeg(data, bytes, 1, JCS_EXT_BGR, reader);
+    return reader.size;
 }
 
 Frame24 JpegFrame::makeBitmap() const

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace varnok {
@@ -18,6 +19,9 @@ public:
 
     // True when libjpeg reads the data's header as a picture of `size`.
     static bool readable(const std::uint8_t* data, std::size_t bytes, FrameSize size);
+    // The size the header declares, read without decoding any of the
+    // picture; nothing when libjpeg cannot read the header.
+    static std::optional<FrameSize> declaredSize(const std::uint8_t* data, std::size_t bytes);
 
     FrameSize size() const override { return size_; }
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;

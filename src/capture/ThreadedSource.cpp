@@ -1,5 +1,6 @@
 #include "capture/ThreadedSource.h"
 
+#include "capture/ConnectFailure.h"
 #include "capture/LatestFrame.h"
 
 #include <pthread.h>
@@ -193,7 +194,7 @@ ConnectState ThreadedSource::connectState()
     else if (finished)
         giveUp(opener_->lastError());
     else if (late && !delivered)
-        giveUp(opener_->shownName() + " 沒有在 " + std::to_string((timeouts_.connect.count() + 999) / 1000) + " 秒內回應");
+        giveUp(noAnswerWithin(opener_->shownName(), static_cast<int>((timeouts_.connect.count() + 999) / 1000)));
     return state_;
 }
 

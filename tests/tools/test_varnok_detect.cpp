@@ -88,8 +88,8 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
     const Case cases[] = {
         {small.string() + " " + missing, "varnok-detect: no such file: " + missing + "\n"},
         {small.string() + " " + large.string(), "varnok-detect: pictures of different sizes: 32x24 and 64x48\n"},
-        {text.string() + " " + small.string(), "varnok-detect: not a picture or video: 無法開啟 " + text.string() +
-                                                   "：Invalid data found when processing input\n"},
+        {text.string() + " " + small.string(),
+         "varnok-detect: not a picture or video: 無法開啟 " + text.string() + "：不是可以解碼的影片或圖片\n"},
         {"--video " + small.string() + " --fps", "varnok-detect: --fps needs a value\n"},
         {"--video", "varnok-detect: --video needs a value\n"},
         {"--video " + small.string() + " --step 0", "varnok-detect: --step wants a number from 1 to 20, not '0'\n"},
@@ -175,8 +175,9 @@ TEST(VarnokDetect, PicturesBeyondTheSizeLimitAreRefusedBeforeDecoding)
                                 " 的畫面 9000x16 太大（上限 8192x8192、4000 萬像素）\n");
     const ToolRun decoded = runTool(huge.string() + " " + huge.string(), folder.path());
     EXPECT_EQ(decoded.status, 2) << "800 MB of pixels are never allocated";
+    // FFmpeg's own complaint about the size may come first.
     EXPECT_TRUE(decoded.err.ends_with("varnok-detect: not a picture or video: " + huge.string() +
-                                      " 沒有可以解碼的影像，或畫面超過上限（8192x8192、4000 萬像素）\n"))
+                                      " 的畫面 16000x16000 太大（上限 8192x8192、4000 萬像素）\n"))
         << decoded.err;
 }
 

@@ -1,12 +1,17 @@
-// The program's camera path over the V4L2 camera double: the catalog, FFmpeg's
-// v4l2 input and the threaded source, unchanged.
+// The program's camera path over the V4L2 camera double: the catalog, the
+// V4L2 reader and the threaded source, unchanged.
 #include "capture/CameraCatalog.h"
+#include "capture/ThreadedSource.h"
 #include "capture/V4l2Controls.h"
 #include "support/CameraDouble.h"
 #include "support/CameraMonitor.h"
+#include "support/Command.h"
+#include "support/FreshFrame.h"
+#include "support/MonitoringFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace varnok::test {
@@ -23,12 +28,13 @@ TEST(V4l2Camera, ConnectsAtVgaInRawYuyvAndGrabsThePattern)
     ASSERT_TRUE(source->open());
     EXPECT_EQ(source->frameSize(), (FrameSize{640, 480}));
     EXPECT_EQ(source->streamFormat(), "YUYV 640x480 30");
-    const auto frame = source->grabNext();
+    std::uint64_t number = 0;
+    const auto frame = freshFrame(*source, number);
     ASSERT_TRUE(frame);
     EXPECT_NE(patternFrameOf(*frame, false), -1);
-    const auto next = source->grabNext();
+    const auto next = freshFrame(*source, number);
     ASSERT_TRUE(next);
-    EXPECT_NE(patternFrameOf(*next, false), patternFrameOf(*frame, false)) << "each grab is a new frame";
+    EXPECT_NE(patternFrameOf(*next, false), patternFrameOf(*frame, false)) << "each frame is a new one";
 }
 
 TEST(V4l2Camera, LargeSizesTakeMotionJpegWhereRawCannotKeepUp)
@@ -41,7 +47,7 @@ TEST(V4l2Camera, LargeSizesTakeMotionJpegWhereRawCannotKeepUp)
                                           {{320, 240}, 30}, {{640, 480}, 30}, {{1280, 720}, 30}, {{1920, 1080}, 30}}));
     ASSERT_TRUE(source->setFrameSize({1280, 720}));
     EXPECT_EQ(source->streamFormat(), "MJPEG 1280x720 30");
-    const auto frame = source->grabNext();
+    const auto frame = source->grab();
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width(), 1280);
     EXPECT_NE(patternFrameOf(*frame, true), -1);
@@ -53,7 +59,7 @@ TEST(V4l2Camera, TheMonitorPreviewsAndMeasuresThroughIt)
 {
     CameraDouble camera;
     CameraMonitor m;
-    m.pressStartStop();
+    m.startCamera();
     ASSERT_EQ(m.form->BitBtn5.caption(), "停止");
     EXPECT_TRUE(m.logged("啟動中...\r\n\n攝影機格式 YUYV 640x480 30 F/sec\r\n\nCCD熱機中..."));
     EXPECT_EQ(m.form->Label13.caption(), "640x480");
@@ -79,7 +85,7 @@ TEST(V4l2Camera, ADeviceThatCannotBeOpenedSaysWhy)
                           Case{"busy=reqbufs\n", "/dev/video0 正被其他程式使用"}}) {
         CameraDouble camera(c.settings);
         CameraMonitor m;
-        m.pressStartStop();
+        m.startCamera();
         EXPECT_EQ(m.form->BitBtn5.caption(), "啟動") << c.settings;
         ASSERT_EQ(m.dialogs.boxes.size(), 2u) << c.settings;
         EXPECT_EQ(m.dialogs.boxes[1].text, std::string("攝影機連接失敗..\n") + c.reason) << c.settings;
@@ -91,7 +97,7 @@ TEST(V4l2Camera, UnpluggedThenPluggedInAgain)
 {
     CameraDouble camera("unplug_after=15\n");
     CameraMonitor m;
-    m.pressStartStop();
+    m.startCamera();
     m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
     ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機訊號中斷..."); }, std::chrono::seconds(3)));
     EXPECT_EQ(m.form->Panel1.notice(), "攝影機訊號中斷...");
@@ -159,14 +165,15 @@ TEST(V4l2Camera, ControlsAreReadSetAndRestoredWhileItStreams)
     controls->restoreDefaults();
     for (const CameraControl& control : controls->list())
         EXPECT_EQ(control.value, control.defaultValue) << control.name;
-    EXPECT_TRUE(source->grabNext().has_value()) << "the stream went on meanwhile";
+    std::uint64_t number = source->newest().number;
+    EXPECT_TRUE(freshFrame(*source, number).has_value()) << "the stream went on meanwhile";
 }
 
 TEST(V4l2Camera, TheSourceDialogShowsTheCamerasSettings)
 {
     CameraDouble camera;
     CameraMonitor m;
-    m.pressStartStop();
+    m.startCamera();
     m.dialogs.onControls = [](CameraControls& controls) {
         for (const CameraControl& control : controls.list())
             if (control.name == "Contrast")
@@ -175,6 +182,175 @@ TEST(V4l2Camera, TheSourceDialogShowsTheCamerasSettings)
     m.form->runEvent([&] { m.form->BitBtn2.click(); });
     EXPECT_EQ(find(V4l2Controls("/dev/video0").list(), "Contrast")->value, 50);
     V4l2Controls("/dev/video0").restoreDefaults();  // the double's settings outlive the test
+}
+
+// A frame kept after its camera was closed: its pixels are those of the
+// double's pattern, and the panel can still draw it.
+void expectWhole(const CameraFrame& frame, bool fullRange)
+{
+    EXPECT_NE(patternFrameOf(frame.bitmap(), fullRange), -1);
+    std::vector<std::uint8_t> drawn(4 * 80 * 60);
+    frame.drawScaled(drawn.data(), 80, 60, 4 * 80);
+    EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0), static_cast<long>(drawn.size()));
+}
+
+int threadsOfThisProcess()
+{
+    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+}
+
+// A thread that said it ended is gone from the process a moment later.
+bool threadsBackTo(int count)
+{
+    for (int wait = 0; wait < 1000 && threadsOfThisProcess() != count; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return threadsOfThisProcess() == count;
+}
+
+struct Format {
+    FrameSize size;
+    bool jpeg;  // full-range pictures
+};
+
+TEST(V4l2Camera, TwentyStartsAndStopsLeaveEveryKeptFrameWholeAndNoThreadBehind)
+{
+    for (const Format format : {Format{{640, 480}, false}, Format{{1280, 720}, true}}) {
+        CameraDouble camera;
+        CameraMonitor m;
+        m.form->cameraChoice.frameSize = format.size;
+        const int threadsBefore = threadsOfThisProcess();
+        std::vector<std::shared_ptr<const CameraFrame>> kept;
+        std::vector<Picture> grabbed;
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            m.startCamera();
+            ASSERT_EQ(m.form->BitBtn5.caption(), "停止") << cycle;
+            ASSERT_TRUE(m.waitFor(
+                [&] {
+                    const auto& shown = m.form->Panel1.picture().frame;
+                    return shown && (kept.empty() || shown != kept.back());
+                },
+                std::chrono::seconds(5)));
+            kept.push_back(m.form->Panel1.picture().frame);
+            m.form->GrabFrame(m.form->Image2, true);
+            grabbed.push_back(m.form->Image2.picture);
+            m.pressStartStop();
+            ASSERT_EQ(m.form->BitBtn5.caption(), "啟動") << cycle;
+        }
+        EXPECT_TRUE(ThreadedSource::waitForCameraThreads(std::chrono::seconds(10)));
+        EXPECT_TRUE(threadsBackTo(threadsBefore)) << "no thread left behind";
+        for (const auto& frame : kept)
+            expectWhole(*frame, format.jpeg);
+        for (const Picture& picture : grabbed)
+            EXPECT_EQ(std::get<Frame24>(picture).width(), format.size.width);
+        EXPECT_EQ(m.dialogs.boxes.size(), 1u) << "only the start-up notice";
+    }
+}
+
+TEST(V4l2Camera, ANewSizeInTheFormatDialogWhilePreviewingLeavesTheOldFramesWhole)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    m.startCamera();
+    ASSERT_TRUE(m.waitFor([&] { return m.form->Panel1.picture().frame != nullptr; }, std::chrono::seconds(5)));
+    const auto before = m.form->Panel1.picture().frame;
+    for (const Format format : {Format{{1280, 720}, true}, Format{{320, 240}, false}}) {
+        m.dialogs.sizeAnswer = format.size;
+        m.form->runEvent([&] { m.form->BitBtn3.click(); });
+        const std::string caption = std::to_string(format.size.width) + "x" + std::to_string(format.size.height);
+        EXPECT_EQ(m.form->Label13.caption(), caption);
+        EXPECT_TRUE(m.logged("影像解析度改為" + caption));
+        ASSERT_TRUE(m.waitFor(
+            [&] {
+                const auto& shown = m.form->Panel1.picture().frame;
+                return shown && shown->size() == format.size;
+            },
+            std::chrono::seconds(5)));
+        expectWhole(*m.form->Panel1.picture().frame, format.jpeg);
+    }
+    expectWhole(*before, false);
+}
+
+// The newest file of the folder.
+std::string onlyRecording(const fs::path& folder)
+{
+    std::string found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        found = entry.path().string();
+    return found;
+}
+
+TEST(V4l2Camera, UnpluggedDuringAClipTheClipEndsWholeAndTheCameraComesBack)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    TempFolder folder;
+    m.form->useSaveFolder(folder.path().string());
+    m.form->Edit3.setText("10");
+    m.startCamera();
+    m.form->runEvent([&] {
+        m.form->CheckBox2.setChecked(true);
+        m.form->CheckBox4.setChecked(true);
+    });
+    m.respondToArmedChange();
+    ASSERT_TRUE(m.form->recordingClip());
+    m.waitFor([] { return false; }, std::chrono::milliseconds(500));
+    camera.write("unplug_after=1\n");
+    ASSERT_TRUE(m.untilClipClosed());
+    camera.write("");
+    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機恢復..."); }, std::chrono::seconds(10)));
+    const std::string clip = onlyRecording(folder.path());
+    ASSERT_FALSE(clip.empty());
+    EXPECT_EQ(decodeErrors(clip), "");
+    EXPECT_NE(probeVideo(clip, "nb_read_frames"), "nb_read_frames=0\n");
+}
+
+TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheReturn)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    TempFolder folder;
+    m.startCamera();
+    CaptureWindow& window = *m.form->state.CaptureWnd;
+    const std::string file = (folder.path() / "recording.avi").string();
+    window.setCaptureFile(file);
+    window.sequence();
+    const std::uint64_t from = window.newestFrame().number;
+    ASSERT_TRUE(m.waitFor([&] { return window.newestFrame().number >= from + 15; }, std::chrono::seconds(10)));
+    camera.write("unplug_after=1\n");
+    ASSERT_TRUE(m.waitFor([&] { return window.cameraLost(); }, std::chrono::seconds(10)));
+    camera.write("");
+    ASSERT_TRUE(m.waitFor([&] { return !window.cameraLost(); }, std::chrono::seconds(10)));
+    const std::uint64_t back = window.newestFrame().number;
+    ASSERT_TRUE(m.waitFor([&] { return window.newestFrame().number >= back + 15; }, std::chrono::seconds(10)));
+    EXPECT_EQ(window.stop(), RecordingEnd{}) << "it ran to its end";
+    EXPECT_EQ(decodeErrors(file), "");
+    EXPECT_NE(probeVideo(file, "nb_read_frames"), "nb_read_frames=0\n");
+}
+
+TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveTheThreadsAsTheyWere)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    const int threadsBefore = threadsOfThisProcess();
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        m.startCamera();
+        ASSERT_EQ(m.form->BitBtn5.caption(), "停止") << cycle;
+        m.pressStartStop();
+    }
+    m.startCamera();
+    m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
+    for (int unplug = 0; unplug < 10; ++unplug) {
+        const std::size_t losses = countOf(m.form->Memo1.text(), "攝影機訊號中斷...");
+        camera.write("unplug_after=1\n");
+        ASSERT_TRUE(m.waitFor([&] { return countOf(m.form->Memo1.text(), "攝影機訊號中斷...") > losses; },
+                              std::chrono::seconds(10)));
+        camera.write("");
+        ASSERT_TRUE(m.waitFor([&] { return countOf(m.form->Memo1.text(), "攝影機恢復...") > losses; },
+                              std::chrono::seconds(40)));
+    }
+    m.pressStartStop();
+    EXPECT_TRUE(ThreadedSource::waitForCameraThreads(std::chrono::seconds(10)));
+    EXPECT_TRUE(threadsBackTo(threadsBefore));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <fstream>
 #include <string>
 
 namespace varnok::bench {
@@ -40,6 +41,17 @@ inline void runEventLoopFor(int ms)
     loop.exec();
 }
 
+// The process's resident memory, as top shows it.
+inline double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
 struct PreviewRig {
     // `firstCamera` at driver index 0, as with --camera; empty: /dev/video0.
     explicit PreviewRig(const std::string& firstCamera) : cameras(firstCamera)
@@ -48,6 +60,8 @@ struct PreviewRig {
         form.FormShow();
         window.show();
         form.BitBtn5Click();
+        for (int waited = 0; waited < 200 && form.state.CaptureWnd->connecting(); ++waited)
+            runEventLoopFor(50);  // the camera answers on its own thread
     }
     ~PreviewRig()
     {
@@ -78,6 +92,7 @@ struct PreviewRig {
         const double seconds = static_cast<double>(state.iterations());
         state.counters["window_ms"] = 1000 * sum.window / seconds;
         state.counters["camera_ms"] = 1000 * sum.others / seconds;
+        state.counters["resident_MiB"] = residentMiB();
     }
 
     QtTimerHost timers;

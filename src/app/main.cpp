@@ -11,6 +11,7 @@
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
+#include "capture/ThreadedSource.h"
 #include "image/FrameMemory.h"
 #include "monitor/WindowTexts.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFont>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -97,6 +99,7 @@ int main(int argc, char** argv)
     varnok::WatchedEventHook watchedHook(hook);
     varnok::ActivityLogFile logFile(stateFolder(), clock);
     logFile.removeOlderThan(kLogDaysKept);
+    int status = 0;
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
                              options.diskReserve, &watchedHook, &logFile, options.unattended});
@@ -106,9 +109,12 @@ int main(int argc, char** argv)
         const varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
         const varnok::QuitOnSignal quitOnSignal;
         window.showFirstTime(options.minimized);
-        return QApplication::exec();
+        status = QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.messageBox(varnok::kApplicationTitle, error.what(), varnok::BoxIcon::Stop);
     }
-    return 0;
+    // A closed camera lets go of its device on its own thread: a moment for
+    // it to, so that the driver sees the stream end before the process does.
+    varnok::ThreadedSource::waitForCameraThreads(std::chrono::seconds(1));
+    return status;
 }

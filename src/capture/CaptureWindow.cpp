@@ -21,11 +21,12 @@ CaptureWindow::~CaptureWindow()
     driverDisconnect();
 }
 
-void CaptureWindow::connectFirst(std::vector<int> order, Connected done)
+void CaptureWindow::connectFirst(std::vector<int> order, std::optional<FrameSize> size, Connected done)
 {
     driverDisconnect();
     connect_ = std::make_unique<PendingConnect>();
     connect_->order = std::move(order);
+    connect_->size = size;
     connect_->done = std::move(done);
     advanceConnect();
 }
@@ -43,7 +44,7 @@ void CaptureWindow::advanceConnect()
             pending.order.erase(pending.order.begin());
             pending.source = host_.sources.sourceAt(pending.driverIndex);
             if (pending.source)
-                pending.source->startOpen();
+                pending.source->startOpen(pending.size);
             continue;
         }
         switch (pending.source->connectState()) {
@@ -172,15 +173,8 @@ void CaptureWindow::dlgVideoFormat()
     const auto chosen = host_.dialogs.chooseFrameSize(source_->offeredSizes(), current);
     if (!chosen || *chosen == current)
         return;
-    useFrameSize(*chosen);
-}
-
-bool CaptureWindow::useFrameSize(FrameSize size)
-{
-    if (!source_ || !source_->setFrameSize(size))
-        return false;
-    lastPainted_.reset();
-    return true;
+    if (source_->setFrameSize(*chosen))
+        lastPainted_.reset();
 }
 
 void CaptureWindow::dlgVideoCompression()

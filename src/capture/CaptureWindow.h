@@ -55,8 +55,9 @@ public:
     // returns when every answer is known at once), with whether a camera
     // connected and, when none did, the first reason a camera gave ("no
     // permission"). A connected camera is released first.
+    // A camera that offers `size` opens at it.
     using Connected = std::function<void(bool connected, const std::string& reason)>;
-    void connectFirst(std::vector<int> order, Connected done);
+    void connectFirst(std::vector<int> order, std::optional<FrameSize> size, Connected done);
     bool connecting() const { return connect_ != nullptr; }
     // Connects the camera at the driver index and waits for its answer: the
     // source dialog's way, where the operator waits on the choice anyway.
@@ -78,9 +79,6 @@ public:
     void dlgVideoFormat();
     // Modal; the choice serves the following compressed recordings.
     void dlgVideoCompression();
-    // A size the camera offers, as if chosen in the format dialog; false
-    // keeps the size in use.
-    bool useFrameSize(FrameSize size);
     void setCompression(const Compression& compression) { compression_ = compression; }
     // The camera's newest frame, at once; nothing when not connected or
     // while the camera is lost. Preview goes on.
@@ -122,6 +120,7 @@ private:
     struct PendingConnect {
         std::vector<int> order;  // still to try, the next first
         std::unique_ptr<FrameSource> source;
+        std::optional<FrameSize> size;
         int driverIndex = -1;
         std::string reason;
         Connected done;

@@ -5,9 +5,9 @@
 
 namespace varnok {
 
-bool FrameSource::open()
+bool FrameSource::open(std::optional<FrameSize> size)
 {
-    startOpen();
+    startOpen(size);
     ConnectState state;
     while ((state = connectState()) == ConnectState::Connecting)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -27,8 +27,9 @@ enum class ConnectState { Connecting, Connected, Failed };
 // deliver its frames from a thread of its own.
 class FrameSource : public FrameFeed {
 public:
-    // Starts connecting the camera in the background.
-    virtual void startOpen() = 0;
+    // Starts connecting the camera in the background, at the size asked for
+    // when it offers that (no size: its own choice).
+    virtual void startOpen(std::optional<FrameSize> size) = 0;
     // Connected once it delivered a first frame (and knows its rate); Failed,
     // closed again, when it cannot within its time.
     virtual ConnectState connectState() = 0;
@@ -57,7 +58,7 @@ public:
 
     // Starts connecting and waits for the outcome: for tools, tests and the
     // modal dialogs; the start button polls connectState() instead.
-    bool open();
+    bool open(std::optional<FrameSize> size = std::nullopt);
 };
 
 // The sources behind the driver indexes 0 to 9.

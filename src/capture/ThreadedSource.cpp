@@ -154,9 +154,11 @@ ThreadedSource::~ThreadedSource()
     close();
 }
 
-void ThreadedSource::startOpen()
+void ThreadedSource::startOpen(std::optional<FrameSize> size)
 {
     close();
+    if (size)
+        requested_ = size;
     openError_.clear();
     state_ = ConnectState::Connecting;
     connectStarted_ = std::chrono::steady_clock::now();
@@ -223,13 +225,10 @@ bool ThreadedSource::waitForCameraThreads(std::chrono::milliseconds limit)
 
 bool ThreadedSource::setFrameSize(FrameSize size)
 {
-    const std::optional<FrameSize> previous = requested_;
     const FrameSize current = frameSize();
-    requested_ = size;
-    if (open())
+    if (open(size))
         return true;
-    requested_ = current.width > 0 ? std::optional(current) : previous;
-    open();
+    open(current.width > 0 ? std::optional(current) : std::nullopt);
     return false;
 }
 

@@ -31,7 +31,7 @@ public:
     explicit ThreadedSource(std::unique_ptr<StreamOpener> opener, SourceTimeouts timeouts = {});
     ~ThreadedSource() override;
 
-    void startOpen() override;
+    void startOpen(std::optional<FrameSize> size) override;
     ConnectState connectState() override;
     std::string openError() const override { return openError_; }
     void close() override;

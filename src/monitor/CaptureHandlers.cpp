@@ -78,9 +78,11 @@ void TForm1::startCapture()
     }
     startPending_ = true;
     Panel1.setNotice(std::string(kConnectingNotice));
-    window->connectFirst(driverOrder(cameraChoice.driverIndex), [this](bool on, const std::string& reason) {
-        runEvent([this, on, reason] { connected(on, reason); });
-    });
+    const FrameSize size = cameraChoice.frameSize;
+    window->connectFirst(driverOrder(cameraChoice.driverIndex), size.width > 0 ? std::optional(size) : std::nullopt,
+                         [this](bool on, const std::string& reason) {
+                             runEvent([this, on, reason] { connected(on, reason); });
+                         });
 }
 
 // The rest of a start, once the camera answered or none did.
@@ -100,8 +102,6 @@ void TForm1::connected(bool on, const std::string& reason)
 void TForm1::startPreview()
 {
     CaptureWindow* window = state.CaptureWnd.get();
-    if (cameraChoice.frameSize.width > 0)
-        SendCapture(window, &CaptureWindow::useFrameSize, cameraChoice.frameSize);
     SendCapture(window, &CaptureWindow::setCompression, cameraChoice.compression);
     SendCapture(window, &CaptureWindow::setOverlay, true);
     SendCapture(window, &CaptureWindow::setPreview, true);

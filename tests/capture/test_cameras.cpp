@@ -85,6 +85,22 @@ TEST(FileCamera, LoopsAtTheEnd)
     EXPECT_FALSE(camera->lost());
 }
 
+TEST(FileCamera, AStillPictureStaysOnAsItIsAndIsNotALostCamera)
+{
+    TempFolder folder;
+    const std::string still = (folder.path() / "door.jpg").string();
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc2=size=64x48 -frames:v 1 '" + still + "'").c_str()), 0);
+    auto camera = CameraCatalog(still).sourceAt(0);
+    ASSERT_TRUE(camera->open());
+    const NumberedFrame first = camera->newest();
+    std::uint64_t number = first.number;
+    for (int frame = 0; frame < 30; ++frame)
+        ASSERT_TRUE(freshFrame(*camera, number).has_value()) << "delivered again and again, " << frame;
+    EXPECT_FALSE(camera->lost());
+    EXPECT_EQ(camera->newest().frame, first.frame) << "the very same picture";
+    EXPECT_EQ(camera->grab()->width(), 64);
+}
+
 TEST(FileCamera, UnreadableOrMissingFilesDoNotConnect)
 {
     TempFolder folder;

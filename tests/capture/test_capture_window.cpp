@@ -144,7 +144,7 @@ TEST(CaptureWindow, ConnectingTriesTheIndexesInTurnAsTheyAnswer)
     auto late = fx.cameras.answerAt(4);
     late->unanswered = true;
     std::vector<std::pair<bool, std::string>> outcomes;
-    fx.window.connectFirst({0, 1, 2, 3, 4, 5}, [&](bool on, const std::string& why) { outcomes.emplace_back(on, why); });
+    fx.window.connectFirst({0, 1, 2, 3, 4, 5}, std::nullopt, [&](bool on, const std::string& why) { outcomes.emplace_back(on, why); });
     EXPECT_TRUE(fx.window.connecting());
     EXPECT_EQ(fx.cameras.asked, (std::vector<int>{0, 1})) << "index 1 is still answering";
     refusing->unanswered = false;
@@ -166,12 +166,12 @@ TEST(CaptureWindow, NoAnswerGivesTheFirstReasonAndADisconnectGivesUpQuietly)
     fx.cameras.answerAt(3)->openError = "busy";
     std::vector<std::pair<bool, std::string>> outcomes;
     auto record = [&](bool on, const std::string& why) { outcomes.emplace_back(on, why); };
-    fx.window.connectFirst({2, 3}, record);
+    fx.window.connectFirst({2, 3}, std::nullopt, record);
     ASSERT_EQ(outcomes.size(), 1u) << "every answer known at once";
     EXPECT_EQ(outcomes[0], std::make_pair(false, std::string("no permission")));
 
     fx.cameras.answerAt(5)->unanswered = true;
-    fx.window.connectFirst({5}, record);
+    fx.window.connectFirst({5}, std::nullopt, record);
     fx.window.driverDisconnect();
     fx.clock.advance(1000);
     EXPECT_EQ(outcomes.size(), 1u) << "given up: nobody is told";

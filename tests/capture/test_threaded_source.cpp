@@ -198,7 +198,7 @@ TEST(ThreadedSource, AnOpenThatNeverAnswersIsGivenUpAndItsThreadEndsWhenItCan)
     controls->blocked = true;
     {
         ThreadedSource camera(std::make_unique<ControlledCamera>(controls), kShort);
-        camera.startOpen();
+        camera.startOpen(std::nullopt);
         EXPECT_EQ(camera.connectState(), ConnectState::Connecting) << "the caller is not held";
         ASSERT_TRUE(becomes([&] { return camera.connectState() != ConnectState::Connecting; }));
         EXPECT_EQ(camera.connectState(), ConnectState::Failed);

@@ -2,6 +2,7 @@
 
 #include "capture/FrameSource.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -77,10 +78,12 @@ public:
     explicit ScriptedSource(std::shared_ptr<ScriptedFeed> feed) : feed_(std::move(feed)) {}
     ~ScriptedSource() override { close(); }
 
-    void startOpen() override
+    void startOpen(std::optional<FrameSize> size) override
     {
         ++feed_->opens;
         started_ = true;
+        if (size && std::find(feed_->offered.begin(), feed_->offered.end(), *size) != feed_->offered.end())
+            feed_->size = *size;
     }
     ConnectState connectState() override
     {

@@ -1,10 +1,10 @@
 // CPU time that one second of previewing a camera costs, painted scaled into
 // the panel of the real window (off screen) at preview rate 30, the window's
-// thread and the others (the camera's reader) apart: a USB camera over the
-// V4L2 camera double, 640 x 480 raw YUYV next to 1280 x 720 Motion-JPEG, both
-// at 30 frames a second (the double's copy of each frame into its buffer is
-// counted too; a kernel driver's is not), and Motion-JPEG files of both sizes
-// played as cameras.
+// thread and the others (the camera's reader) apart, and the process's
+// resident memory: a USB camera over the V4L2 camera double, 640 x 480 raw
+// YUYV next to 1280 x 720 Motion-JPEG, both at 30 frames a second (the
+// double's copy of each frame into its buffer is counted too; a kernel
+// driver's is not), and Motion-JPEG files of both sizes played as cameras.
 #include "PreviewRig.h"
 
 #include <QApplication>

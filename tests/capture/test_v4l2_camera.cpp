@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 namespace varnok::test {
@@ -327,16 +328,33 @@ TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheRe
     EXPECT_NE(probeVideo(file, "nb_read_frames"), "nb_read_frames=0\n");
 }
 
-TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveTheThreadsAsTheyWere)
+double residentMiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("VmRSS:"))
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveTheThreadsAndMemoryAsTheyWere)
 {
     CameraDouble camera;
     CameraMonitor m;
     const int threadsBefore = threadsOfThisProcess();
+    double residentAfterTen = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         m.startCamera();
         ASSERT_EQ(m.form->BitBtn5.caption(), "停止") << cycle;
+        ASSERT_TRUE(m.waitFor([&] { return m.form->Panel1.picture().frame != nullptr; }, std::chrono::seconds(5)));
         m.pressStartStop();
+        if (cycle == 9)
+            residentAfterTen = residentMiB();
     }
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine holds freed memory on purpose
+    EXPECT_LT(residentMiB() - residentAfterTen, 16) << "what a start and a stop take, they give back";
+#endif
     m.startCamera();
     m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
     for (int unplug = 0; unplug < 10; ++unplug) {

@@ -737,13 +737,16 @@ int stat64(const char* path, struct stat64* buf)
 }
 
 /* A camera descriptor is readable when a frame is due and a buffer waits. A
- * poll that mixes a camera with other descriptors sees only the camera. */
+ * poll that mixes a camera with other descriptors sees only the camera. The
+ * wait sleeps until the next frame is due, as a driver's wakes once a frame,
+ * and looks again at least every 50 ms for an unplug. */
 int poll(struct pollfd* fds, nfds_t count, int timeout)
 {
     const double deadline = now() + timeout / 1000.0;
     for (;;) {
         int cameras = 0;
         int ready = 0;
+        double nextDue = now() + 0.05;
         pthread_mutex_lock(&lock);
         for (nfds_t i = 0; i < count; ++i) {
             struct stream* s = findStream(fds[i].fd);
@@ -753,10 +756,15 @@ int poll(struct pollfd* fds, nfds_t count, int timeout)
             }
             ++cameras;
             fds[i].revents = 0;
-            if (s->ended || !nodePresent(&s->settings))
+            if (s->ended || !nodePresent(&s->settings)) {
                 fds[i].revents = POLLERR;
-            else if (s->streaming && s->queued > 0 && frameDue(s) <= now())
-                fds[i].revents = fds[i].events & (POLLIN | POLLRDNORM);
+            } else if (s->streaming && s->queued > 0) {
+                const double due = frameDue(s);
+                if (due <= now())
+                    fds[i].revents = fds[i].events & (POLLIN | POLLRDNORM);
+                else if (due < nextDue)
+                    nextDue = due;
+            }
             ready += fds[i].revents != 0;
         }
         pthread_mutex_unlock(&lock);
@@ -764,6 +772,9 @@ int poll(struct pollfd* fds, nfds_t count, int timeout)
             return REAL("poll", poll_fn)(fds, count, timeout);
         if (ready > 0 || (timeout >= 0 && now() >= deadline))
             return ready;
-        usleep(2000);
+        if (timeout >= 0 && deadline < nextDue)
+            nextDue = deadline;
+        const double wait = nextDue - now();
+        usleep(wait > 0.0005 ? (useconds_t)(wait * 1e6) : 500);
     }
 }

@@ -7,6 +7,7 @@
 #include "capture/CameraCatalog.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeOutside.h"
+#include "support/ResidentMemory.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -14,7 +15,6 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
-#include <fstream>
 #include <string>
 
 namespace varnok::bench {
@@ -39,17 +39,6 @@ inline void runEventLoopFor(int ms)
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-// The process's resident memory, as top shows it.
-inline double residentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
 }
 
 struct PreviewRig {
@@ -92,7 +81,7 @@ struct PreviewRig {
         const double seconds = static_cast<double>(state.iterations());
         state.counters["window_ms"] = 1000 * sum.window / seconds;
         state.counters["camera_ms"] = 1000 * sum.others / seconds;
-        state.counters["resident_MiB"] = residentMiB();
+        state.counters["resident_MiB"] = test::residentMiB();
     }
 
     QtTimerHost timers;

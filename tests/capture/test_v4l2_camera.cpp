@@ -8,11 +8,11 @@
 #include "support/Command.h"
 #include "support/FreshFrame.h"
 #include "support/MonitoringFixture.h"
+#include "support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 
 namespace varnok::test {
@@ -326,16 +326,6 @@ TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheRe
     EXPECT_EQ(window.stop(), RecordingEnd{}) << "it ran to its end";
     EXPECT_EQ(decodeErrors(file), "");
     EXPECT_NE(probeVideo(file, "nb_read_frames"), "nb_read_frames=0\n");
-}
-
-double residentMiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.starts_with("VmRSS:"))
-            return std::stod(line.substr(6)) / 1024;
-    return 0;
 }
 
 TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveTheThreadsAndMemoryAsTheyWere)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
+#include "support/LoopbackSocket.h"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -60,15 +60,9 @@ public:
 private:
     static int freePort()
     {
-        const int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-        close(fd);
-        return ntohs(address.sin_port);
+        const LoopbackSocket bound = bindLoopback(false);
+        close(bound.fd);
+        return bound.port;
     }
     // A probe connection would be the server's one client: look at the
     // kernel's table of listening sockets instead.

@@ -1,11 +1,9 @@
 #pragma once
 
-#include <arpa/inet.h>
+#include "support/LoopbackSocket.h"
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -28,16 +26,9 @@ public:
     explicit TinyServer(Reply reply, Connection connection = Connection::CloseAfterReply)
         : reply_(std::move(reply)), connection_(connection)
     {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        // Port 0: the kernel picks a free one, and it stays ours.
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 8);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const LoopbackSocket listener = bindLoopback(true);
+        listener_ = listener.fd;
+        port_ = listener.port;
         if (pipe2(wake_, O_CLOEXEC) != 0)
             wake_[0] = wake_[1] = -1;
         thread_ = std::thread([this] { serve(); });
@@ -120,14 +111,9 @@ class ClosedPort {
 public:
     ClosedPort()
     {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        socklen_t length = sizeof address;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const LoopbackSocket bound = bindLoopback(false);
+        fd_ = bound.fd;
+        port_ = bound.port;
     }
     ~ClosedPort() { close(fd_); }
     ClosedPort(const ClosedPort&) = delete;

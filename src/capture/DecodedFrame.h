@@ -6,9 +6,11 @@ struct AVFrame;
 
 namespace varnok {
 
-// A frame as FFmpeg decoded it, in the camera's own pixel format, holding a
-// reference to the decoder's picture. Each thread that converts frames
-// keeps its own converters.
+// A frame in a raw pixel format (as FFmpeg decoded it, or as copied out of a
+// V4L2 driver's buffer), holding a counted reference to its picture: the
+// decoder's pooled buffers and the reader's own outlive the decoder and the
+// reader that made them. Each thread that converts frames keeps its own
+// converters.
 class DecodedFrame : public CameraFrame {
 public:
     explicit DecodedFrame(const AVFrame* decoded);

@@ -12,7 +12,8 @@ namespace varnok {
 // A Motion-JPEG frame kept as the camera sent it and decoded by libjpeg only
 // when it is used: for the preview straight at a reduced size (a half, a
 // quarter, an eighth) when the panel is that much smaller, and whole for a
-// grab or a recording. Frames nobody uses are never decoded.
+// grab or a recording. Frames nobody uses are never decoded. The bytes are
+// its own copy of what the camera sent.
 class JpegFrame : public CameraFrame {
 public:
     JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size);

@@ -14,6 +14,12 @@ namespace varnok {
 // once, whichever thread asks first, so that frames nobody grabs, records or
 // analyses cost no conversion; the preview draws straight from the delivered
 // pixels. Shared between threads as a const object.
+//
+// Ownership: a frame owns its pixels, or holds a counted reference to a
+// buffer that lives as long as its last holder; never memory that a driver,
+// a decoder or a source may take back. So any thread may keep a frame as long
+// as it likes (the latest frame, the panel, a recording), after its camera
+// was closed, reopened or destroyed; and no frame changes once made.
 class CameraFrame {
 public:
     virtual ~CameraFrame() = default;

@@ -183,7 +183,8 @@ ConnectState ThreadedSource::connectState()
 {
     if (state_ != ConnectState::Connecting)
         return state_;
-    const bool late = std::chrono::steady_clock::now() - connectStarted_ > timeouts_.connect;
+    const auto waited = std::chrono::steady_clock::now() - connectStarted_;
+    const bool late = waited > timeouts_.connect;
     bool delivered, rateKnown, finished;
     {
         std::lock_guard lock(session_->mutex);
@@ -191,8 +192,8 @@ ConnectState ThreadedSource::connectState()
         rateKnown = session_->rateKnown;
         finished = session_->finished;
     }
-    if (delivered && (rateKnown || late))
-        state_ = ConnectState::Connected;
+    if (delivered && (rateKnown || waited > timeouts_.connect + timeouts_.rate))
+        state_ = ConnectState::Connected;  // a rate that never settled is what the stream says
     else if (finished)
         giveUp(opener_->lastError());
     else if (late && !delivered)

@@ -14,6 +14,8 @@ struct SourceTimeouts {
     std::chrono::milliseconds stall{5000};           // no frame this long: the camera is lost
     std::chrono::milliseconds reconnectFirst{1000};  // after a loss; doubles each failed try
     std::chrono::milliseconds reconnectMost{30000};
+    // More, after the first frame, for a stream to measure its rate.
+    std::chrono::milliseconds rate{5000};
 };
 
 // A camera whose stream is opened, read and closed on a thread of its own

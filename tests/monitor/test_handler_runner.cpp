@@ -28,6 +28,19 @@ TEST(HandlerRunner, ErrorEndsTheHandlerAndShowsAStopBoxWithTheTitle)
     EXPECT_TRUE(nextRan);
 }
 
+TEST(HandlerRunner, ANoticeIsShownWithoutWaitingAndTheNextErrorStillGetsItsBox)
+{
+    FormFixture fx;
+    fx.form->runEvent([] { throw NoticeError("攝影機訊號中斷"); });
+    ASSERT_EQ(fx.dialogs.boxes.size(), 1u);
+    EXPECT_FALSE(fx.dialogs.boxes[0].waits);
+    EXPECT_EQ(fx.dialogs.boxes[0].icon, BoxIcon::Stop);
+    fx.form->runEvent([] { throw std::runtime_error("grab failed"); });
+    ASSERT_EQ(fx.dialogs.boxes.size(), 2u) << "a notice holds no box open";
+    EXPECT_TRUE(fx.dialogs.boxes[1].waits);
+    EXPECT_EQ(fx.form->Memo1.text(), "");
+}
+
 TEST(HandlerRunner, ErrorsWhileTheBoxIsOpenGoToTheLog)
 {
     FormFixture fx;

@@ -7,12 +7,12 @@ namespace varnok {
 
 // The rate of a stream that does not say its own, from the arrival times of
 // its first frames. Frames that waited in the network's buffers arrive
-// together at first: only gaps near the typical one (the median) count.
+// together at first: the measure starts after them.
 class RateMeter {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // Enough frames, or long enough with at least three.
+    // Enough frames at the stream's pace, or long enough with at least three.
     static constexpr int kFrames = 12;
     static constexpr std::chrono::milliseconds kLongEnough{2000};
 

@@ -17,14 +17,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// Waits on a camera held the window for seconds; its handlers take
+// milliseconds. The bound is far from both, so that a loaded machine does
+// not fail it.
+constexpr auto kHeldAtMost = 1s;
+
 // The press returned before the camera's answer was known: the window went
 // on meanwhile.
 void pressAndSeeTheWindowGoOn(CameraMonitor& m)
 {
+    const auto pressed = std::chrono::steady_clock::now();
     m.pressStartStop();
+    EXPECT_LT(std::chrono::steady_clock::now() - pressed, kHeldAtMost);
     ASSERT_TRUE(m.form->state.CaptureWnd && m.form->state.CaptureWnd->connecting());
     EXPECT_EQ(m.form->Panel1.notice(), "攝影機連接中...");
     m.waitForAnswer();
+    EXPECT_LT(m.longestStep, kHeldAtMost) << "the window's thread was held";
 }
 
 TEST(NetworkCamera, PreviewsMeasuresAndComesBackAfterTheServerDies)
@@ -103,6 +111,7 @@ TEST(NetworkCamera, AStallIsToldInOneBoxThatLeavesStopWorking)
     ASSERT_EQ(m.dialogs.boxes.size(), 2u) << "the start-up notice and one box for the stall";
     EXPECT_EQ(m.dialogs.boxes[1].text, "擷取影像失敗：攝影機訊號中斷，正在重新連接");
     EXPECT_FALSE(m.dialogs.boxes[1].waits) << "the box leaves the window usable";
+    EXPECT_LT(m.longestStep, kHeldAtMost) << "no grab waited for the stalled camera";
     m.pressStartStop();
     EXPECT_EQ(m.form->BitBtn5.caption(), "啟動") << "stop works while it is open";
     EXPECT_TRUE(ThreadedSource::waitForCameraThreads(20s));

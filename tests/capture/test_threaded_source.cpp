@@ -250,18 +250,18 @@ TEST(RateMeter, TakesTheTypicalGapBetweenFramesNotTheBurstOfBufferedOnes)
         const char* name;
         int burst;       // frames arriving together first
         int intervalMs;  // then one each
+        int lateMs;      // every third of them this late, the next on time
         double expected;
     };
-    for (const Case& c : {Case{"steady 10 F/s", 0, 100, 10}, Case{"4 buffered, then 10 F/s", 4, 100, 10},
-                          Case{"5 buffered, then 15 F/s", 5, 67, 15}, Case{"one every 4 s", 0, 4000, 0.25}}) {
+    for (const Case& c : {Case{"steady 10 F/s", 0, 100, 0, 10}, Case{"4 buffered, then 10 F/s", 4, 100, 0, 10},
+                          Case{"7 buffered, then 15 F/s", 7, 67, 0, 15}, Case{"one every 4 s", 0, 4000, 0, 0.25},
+                          Case{"15 F/s with jitter", 3, 67, 40, 15}}) {
         RateMeter meter;
-        auto t = RateMeter::Clock::time_point{};
+        const auto start = RateMeter::Clock::time_point{};
         for (int i = 0; i < c.burst; ++i)
-            meter.arrived(t);
-        while (!meter.done()) {
-            t += std::chrono::milliseconds(c.intervalMs);
-            meter.arrived(t);
-        }
+            meter.arrived(start);
+        for (int n = 1; !meter.done(); ++n)
+            meter.arrived(start + std::chrono::milliseconds(n * c.intervalMs + (n % 3 == 0 ? c.lateMs : 0)));
         EXPECT_NEAR(meter.framesPerSecond(), c.expected, 0.01) << c.name;
     }
 }

@@ -7,6 +7,7 @@
 #include "support/ScriptedSource.h"
 
 #include <chrono>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -64,10 +65,15 @@ struct BasicFormFixture {
             if (condition())
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const auto start = std::chrono::steady_clock::now();
             clock.advance(50);
+            longestStep = std::max(longestStep, std::chrono::steady_clock::now() - start);
         }
         return condition();
     }
+    // The longest real time the handlers of one waitFor step took: how long
+    // the window's thread was held at once.
+    std::chrono::steady_clock::duration longestStep{};
     // Virtual time in 10 ms steps, with a moment of real time now and then
     // for the clip writer's thread, until the clip being recorded is closed;
     // false when it is not within the limit of real time.

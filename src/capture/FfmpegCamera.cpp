@@ -3,6 +3,7 @@
 #include "capture/ConnectFailure.h"
 #include "capture/NetworkAddress.h"
 #include "capture/Pacer.h"
+#include "capture/PipeInput.h"
 #include "capture/RateMeter.h"
 #include "capture/StreamFormat.h"
 
@@ -18,24 +19,17 @@ std::string upper(std::string text)
     return text;
 }
 
-// A network camera, delivering at its own pace. One that does not say its
-// rate has it measured over its first frames.
+// A network camera or a named pipe, delivering at its own pace. One that
+// does not say its rate has it measured over its first frames, or else keeps
+// FFmpeg's guess.
 class LiveReader : public FrameReader {
 public:
-    // A stream that never settles into a rate keeps FFmpeg's guess.
-    static constexpr std::chrono::milliseconds kMeasureAtMost{4000};
-
     explicit LiveReader(std::unique_ptr<FfmpegInput> input) : input_(std::move(input)) {}
     FrameSize frameSize() const override { return input_->frameSize(); }
     double framesPerSecond() const override
     {
         const double guessed = 1.0 / input_->frameSeconds();
-        if (input_->declaresRate())
-            return guessed;
-        if (meter_.done())
-            return meter_.framesPerSecond() > 0 ? meter_.framesPerSecond() : guessed;
-        const bool givenUp = firstArrival_ && RateMeter::Clock::now() - *firstArrival_ > kMeasureAtMost;
-        return givenUp ? guessed : 0;
+        return input_->declaresRate() ? guessed : meter_.framesPerSecondOr(guessed, RateMeter::Clock::now());
     }
     std::string format() const override
     {
@@ -46,17 +40,13 @@ public:
         auto next = input_->next(stop);
         if (!next)
             return nullptr;
-        const auto now = RateMeter::Clock::now();
-        if (!firstArrival_)
-            firstArrival_ = now;
-        meter_.arrived(now);
+        meter_.arrived(RateMeter::Clock::now());
         return std::move(next->frame);
     }
 
 private:
     std::unique_ptr<FfmpegInput> input_;
     RateMeter meter_;
-    std::optional<RateMeter::Clock::time_point> firstArrival_;
 };
 
 // Plays a file in real time, starting it again at its end. A file of one
@@ -128,7 +118,7 @@ std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize>, const 
     auto input = FfmpegInput::open(path_, kind_, stop, &why);
     if (!input)
         return failed(std::move(why));
-    if (kind_ == Kind::Network)
+    if (kind_ == Kind::Network || PipeInput::isPipe(path_))
         return std::make_unique<LiveReader>(std::move(input));
     return std::make_unique<FileReader>(std::move(input));
 }

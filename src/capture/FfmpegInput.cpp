@@ -79,9 +79,16 @@ namespace {
 
 constexpr const char* kIoTimeoutMicroseconds = "5000000";
 
-AVDictionary* inputOptions(FfmpegInput::Kind kind, const std::string& path)
+AVDictionary* inputOptions(FfmpegInput::Kind kind, const std::string& path, bool pipe)
 {
     AVDictionary* options = nullptr;
+    if (pipe) {
+        // A live pipe gives its frames in real time: FFmpeg's looking into
+        // seconds of them, for a rate it cannot know, would outlast the
+        // connect time. The rate is measured afterwards instead.
+        av_dict_set(&options, "analyzeduration", "100000", 0);  // microseconds; 0 is FFmpeg's default of 5 s
+        av_dict_set(&options, "fpsprobesize", "0", 0);
+    }
     if (kind == FfmpegInput::Kind::Network) {
         // Cameras drop UDP under load; a silent peer must not hold a read.
         if (path.starts_with("rtsp"))
@@ -171,11 +178,12 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
         raw->pb = impl->pipe->context();
         raw->flags |= AVFMT_FLAG_CUSTOM_IO;
     }
-    AVDictionary* options = inputOptions(kind, path);
+    AVDictionary* options = inputOptions(kind, path, impl->pipe != nullptr);
     const int opened = avformat_open_input(&raw, path.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0)
-        return fail(openFailure(kind, path, opened));  // raw was freed by the failed open
+        // raw was freed by the failed open; a camera given up on needs no reason
+        return fail(stop ? std::string() : openFailure(kind, path, opened));
 
     impl->format.reset(raw);
     const std::string shownPath = withoutPassword(path);
@@ -211,7 +219,8 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
     impl->timeBase = stream->time_base;
     if (codec->id == AV_CODEC_ID_MJPEG)
         impl->jpeg = Impl::Jpeg::Unknown;
-    impl->declaresRate = stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0;
+    // What a raw stream through a pipe "declares" is its reader's default.
+    impl->declaresRate = !impl->pipe && stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0;
     const AVRational rate = av_guess_frame_rate(raw, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
         impl->frameSeconds = av_q2d(av_inv_q(rate));

@@ -38,7 +38,7 @@ public:
     // FFmpeg guesses it.
     double frameSeconds() const;
     // False when the rate is only FFmpeg's guess (a Motion-JPEG stream over
-    // HTTP says none).
+    // HTTP or through a pipe says none).
     bool declaresRate() const;
 
     struct TimedFrame {

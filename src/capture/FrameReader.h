@@ -17,6 +17,7 @@ class FrameReader {
 public:
     virtual ~FrameReader() = default;
     virtual FrameSize frameSize() const = 0;
+    // 0 while the reader is still measuring it.
     virtual double framesPerSecond() const = 0;
     // How the stream delivers ("MJPEG 1280x720 30"); empty when unknown.
     virtual std::string format() const { return {}; }

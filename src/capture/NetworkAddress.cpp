@@ -10,17 +10,21 @@ namespace {
 constexpr std::string_view kMask = "***";
 
 // Parts of parameter names that cheap cameras and services use for
-// credentials: pwd, passwd, password, pass, loginpas, key, apikey, api_key,
-// token, access_token, auth, secret, sig, signature, credential.
-constexpr std::string_view kSecretNames[] = {"pas", "pwd", "key", "token", "auth", "secret", "sig", "cred"};
+// credentials: pwd, psw, passwd, password, pass, loginpas, key, apikey,
+// api_key, token, access_token, auth, secret, sig, signature, credential;
+// and names too short to look for inside others, taken whole.
+constexpr std::string_view kSecretParts[] = {"pas", "pwd", "psw", "key", "token", "auth", "secret", "sig", "cred"};
+constexpr std::string_view kSecretNames[] = {"p", "pw"};
 
 bool namesASecret(std::string_view name)
 {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return std::any_of(std::begin(kSecretNames), std::end(kSecretNames),
-                       [&](std::string_view secret) { return lower.find(secret) != std::string::npos; });
+    return std::any_of(std::begin(kSecretParts), std::end(kSecretParts),
+                       [&](std::string_view part) { return lower.find(part) != std::string::npos; }) ||
+           std::any_of(std::begin(kSecretNames), std::end(kSecretNames),
+                       [&](std::string_view whole) { return lower == whole; });
 }
 
 // A password may hold '/', '?', '#' and even '@' unescaped, so no parser

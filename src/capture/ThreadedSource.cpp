@@ -34,13 +34,17 @@ CameraThreads& cameraThreads()
 // the opener) itself, so that a thread left behind in a blocked device
 // touches nothing that is gone.
 struct ThreadedSource::Session {
-    explicit Session(SourceTimeouts timeouts) : timeouts(timeouts) {}
+    Session(SourceTimeouts timeouts, std::shared_ptr<LatestFrame> frames)
+        : timeouts(timeouts), frames(std::move(frames)), publisher(this->frames->newPublisher())
+    {
+    }
 
     const SourceTimeouts timeouts;
     std::atomic<bool> stop{false};
     // Set with stop, or by a stall, to end the read under way.
     std::atomic<bool> interrupt{false};
-    LatestFrame frames;
+    const std::shared_ptr<LatestFrame> frames;
+    const std::uint64_t publisher;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -105,7 +109,7 @@ bool ThreadedSource::Session::stream(FrameReader& reader)
             if (!rateKnown)
                 describe(reader);  // a measured rate comes with the first frames
         }
-        frames.publish(std::move(frame));
+        frames->publish(std::move(frame), publisher);
         any = true;
     }
     return any;
@@ -162,7 +166,7 @@ void ThreadedSource::startOpen(std::optional<FrameSize> size)
     openError_.clear();
     state_ = ConnectState::Connecting;
     connectStarted_ = std::chrono::steady_clock::now();
-    session_ = std::make_shared<Session>(timeouts_);
+    session_ = std::make_shared<Session>(timeouts_, frames_);
     {
         std::lock_guard lock(cameraThreads().mutex);
         ++cameraThreads().running;
@@ -251,14 +255,14 @@ std::vector<OfferedSize> ThreadedSource::offeredSizes()
 
 NumberedFrame ThreadedSource::newest() const
 {
-    return session_ ? session_->frames.newest() : NumberedFrame{};
+    return frames_->newest();
 }
 
 std::optional<Frame24> ThreadedSource::grab()
 {
     if (!session_ || lost())
         return std::nullopt;
-    const NumberedFrame newest = session_->frames.newest();
+    const NumberedFrame newest = frames_->newest();
     if (!newest.frame)
         return std::nullopt;
     return newest.frame->bitmap();  // shares the pixels

@@ -2,6 +2,7 @@
 
 #include "capture/FrameReader.h"
 #include "capture/FrameSource.h"
+#include "capture/LatestFrame.h"
 
 #include <chrono>
 #include <memory>
@@ -59,6 +60,9 @@ private:
 
     std::shared_ptr<StreamOpener> opener_;
     SourceTimeouts timeouts_;
+    // Kept for the source's life, so that a recorder's thread reading it
+    // never meets a session being replaced; numbers go on across reopens.
+    const std::shared_ptr<LatestFrame> frames_ = std::make_shared<LatestFrame>();
     std::optional<FrameSize> requested_;
     std::shared_ptr<Session> session_;
     ConnectState state_ = ConnectState::Failed;

@@ -146,7 +146,13 @@ std::string deviceOpenFailure(const std::string& path, int openErrno)
         return "無法開啟 " + path + "：沒有權限（使用者可能需要加入 video 群組）";
     if (openErrno == EBUSY)
         return path + " 正被其他程式使用";
-    return "無法開啟 " + path + "：" + std::strerror(openErrno);
+    if (openErrno == ENOSPC)
+        return "無法開啟 " + path + "：USB 頻寬不足（同一個 USB 埠上的攝影機太多，或解析度太高）";
+    if (openErrno == ENODEV || openErrno == ENXIO || openErrno == ENOENT)
+        return "無法開啟 " + path + "：攝影機已拔除";
+    if (openErrno == EIO)
+        return "無法開啟 " + path + "：攝影機沒有回應，請重新插上";
+    return "無法開啟 " + path + "：攝影機出錯（" + std::strerror(openErrno) + "）";
 }
 
 std::optional<V4l2Mode> bestModeFor(const std::vector<V4l2Mode>& modes, FrameSize size)

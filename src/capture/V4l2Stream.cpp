@@ -3,6 +3,7 @@
 #include "capture/DecodedFrame.h"
 #include "capture/DeviceClaim.h"
 #include "capture/JpegFrame.h"
+#include "capture/RateMeter.h"
 #include "capture/StreamFormat.h"
 
 extern "C" {
@@ -67,7 +68,8 @@ struct V4l2Stream::Impl {
     std::uint32_t fourcc = 0;
     FrameSize size;
     std::uint32_t bytesPerLine = 0;
-    double framesPerSecond = 0;
+    double framesPerSecond = 0;  // 0: the driver does not say, and it is measured
+    RateMeter meter;
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;
     std::unique_ptr<AVBufferPool, PoolFree> pool;
 };
@@ -150,7 +152,7 @@ void V4l2Stream::Impl::setRate(const V4l2Mode& mode)
         v4l2Ioctl(fd, VIDIOC_S_PARM, &parameters);
     }
     framesPerSecond = mode.framesPerSecond();
-    if (v4l2Ioctl(fd, VIDIOC_G_PARM, &parameters) == 0) {
+    if (v4l2Ioctl(fd, VIDIOC_G_PARM, &parameters) == 0 && (parameters.parm.capture.capability & V4L2_CAP_TIMEPERFRAME)) {
         const v4l2_fract& interval = parameters.parm.capture.timeperframe;
         if (interval.numerator > 0 && interval.denominator > 0)
             framesPerSecond = static_cast<double>(interval.denominator) / interval.numerator;
@@ -253,12 +255,14 @@ FrameSize V4l2Stream::frameSize() const
 
 double V4l2Stream::framesPerSecond() const
 {
-    return impl_->framesPerSecond;
+    if (impl_->framesPerSecond > 0)
+        return impl_->framesPerSecond;
+    return impl_->meter.framesPerSecondOr(kMaxCameraRate, RateMeter::Clock::now());
 }
 
 std::string V4l2Stream::format() const
 {
-    return streamFormatText(fourccName(impl_->fourcc), impl_->size, impl_->framesPerSecond);
+    return streamFormatText(fourccName(impl_->fourcc), impl_->size, framesPerSecond());
 }
 
 std::shared_ptr<const CameraFrame> V4l2Stream::read(const std::atomic<bool>& stop)
@@ -283,8 +287,11 @@ std::shared_ptr<const CameraFrame> V4l2Stream::read(const std::atomic<bool>& sto
         std::shared_ptr<const CameraFrame> frame = impl_->copyOut(buffer);
         // The copy is made: the driver may fill the buffer again.
         impl_->broken = v4l2Ioctl(impl_->fd, VIDIOC_QBUF, &buffer) != 0;
-        if (frame)
-            return frame;
+        if (!frame)
+            continue;
+        if (impl_->framesPerSecond <= 0)
+            impl_->meter.arrived(RateMeter::Clock::now());
+        return frame;
     }
     return nullptr;
 }

@@ -47,6 +47,7 @@ void TForm1::endCaptureChange()
 void TForm1::stopCapture()
 {
     startPending_ = false;
+    unattendedTicks_ = false;  // whoever stops has taken over from the unattended start
     Panel1.setNotice("");
     SendCapture(state.CaptureWnd.get(), &CaptureWindow::driverDisconnect);
     BitBtn5.setCaption(std::string(kStartCaption));
@@ -163,8 +164,12 @@ void TForm1::TrackBar1Change()
     showPreviewRate();
 }
 
+// The driver's dialogs wait for a camera that is still answering: they and
+// the reference they arm come once capture runs.
 void TForm1::BitBtn2Click()
 {
+    if (startPending_)
+        return;
     log(logtext::kSourceDialog);
     stopWorkTimers();
     CaptureWindow* window = state.CaptureWnd.get();
@@ -181,6 +186,8 @@ void TForm1::BitBtn2Click()
 
 void TForm1::BitBtn3Click()
 {
+    if (startPending_)
+        return;
     log(logtext::kFormatDialog);
     stopWorkTimers();
     CaptureWindow* window = state.CaptureWnd.get();

@@ -27,6 +27,8 @@ const Masked kAddresses[] = {
      "http://cam/videostream.cgi?loginuse=admin&loginpas=***&Password=***#x"},
     {"https://cam/live?token=s3cret;resolution=640", "https://cam/live?token=***;resolution=640"},
     {"http://cam/live?api_key=s3cret&auth=s3cret&sig=s3cret&fps=10", "http://cam/live?api_key=***&auth=***&sig=***&fps=10"},
+    {"http://cam/snap.cgi?usr=admin&psw=s3cret&p=s3cret&pw=s3cret&page=1",
+     "http://cam/snap.cgi?usr=admin&psw=***&p=***&pw=***&page=1"},
     {"rtsp://u:s3cret@[fe80::1%eth0:554/broken", "rtsp://***@[fe80::1%eth0:554/broken"},
     {"http://cam.local/video.mjpg", "http://cam.local/video.mjpg"},
     {"rtsp://cam.local:554/stream?channel=1", "rtsp://cam.local:554/stream?channel=1"},

@@ -130,5 +130,23 @@ TEST(BlockingSource, AFifoNobodyWritesIsGivenUpWithoutHoldingTheWindowOrAThread)
     EXPECT_TRUE(ThreadedSource::waitForCameraThreads(20s)) << "no writer needed to let the reader go";
 }
 
+TEST(BlockingSource, AFifoWithAWriterIsTakenAtTheWritersRate)
+{
+    TempFolder folder;
+    const std::string fifo = (folder.path() / "camera.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // The writer waits for a reader, and leaves when the reader does.
+    ASSERT_EQ(std::system(("ffmpeg -v quiet -re -f lavfi -i testsrc2=size=320x240:rate=10 -t 60 -f mjpeg -y '" + fifo +
+                           "' </dev/null &")
+                              .c_str()),
+              0);
+    CameraMonitor m(fifo);
+    m.startCamera();
+    ASSERT_EQ(m.form->BitBtn5.caption(), "停止") << m.form->Memo1.text();
+    EXPECT_TRUE(m.logged("攝影機格式 MJPEG 320x240 10 F/sec")) << m.form->Memo1.text();
+    m.pressStartStop();
+    EXPECT_TRUE(ThreadedSource::waitForCameraThreads(20s));
+}
+
 }  // namespace
 }  // namespace varnok::test

@@ -244,26 +244,41 @@ TEST(ThreadedSource, ANewFrameSizeIsInEffectWhenTheCallReturns)
     EXPECT_EQ(camera.grab()->width(), 16);
 }
 
-TEST(RateMeter, TakesTheTypicalGapBetweenFramesNotTheBurstOfBufferedOnes)
+TEST(RateMeter, KeepsTheStreamsPaceNotItsBufferedFramesNorItsJitter)
 {
     struct Case {
         const char* name;
         int burst;       // frames arriving together first
-        int intervalMs;  // then one each
+        int firstMs;     // then the first of the paced ones after this
+        int intervalMs;  // and one each after that
         int lateMs;      // every third of them this late, the next on time
         double expected;
     };
-    for (const Case& c : {Case{"steady 10 F/s", 0, 100, 0, 10}, Case{"4 buffered, then 10 F/s", 4, 100, 0, 10},
-                          Case{"7 buffered, then 15 F/s", 7, 67, 0, 15}, Case{"one every 4 s", 0, 4000, 0, 0.25},
-                          Case{"15 F/s with jitter", 3, 67, 40, 15}}) {
+    for (const Case& c : {Case{"steady 10 F/s", 0, 100, 100, 0, 10}, Case{"4 buffered, then 10 F/s", 4, 100, 100, 0, 10},
+                          Case{"7 buffered, then 15 F/s", 7, 67, 67, 0, 15},
+                          Case{"25 F/s after a part of a period", 1, 20, 40, 0, 25},
+                          Case{"15 F/s with jitter", 3, 67, 67, 30, 15}, Case{"one every 2 s", 0, 2000, 2000, 0, 0.5}}) {
         RateMeter meter;
-        const auto start = RateMeter::Clock::time_point{};
+        auto t = RateMeter::Clock::time_point{};
         for (int i = 0; i < c.burst; ++i)
-            meter.arrived(start);
-        for (int n = 1; !meter.done(); ++n)
-            meter.arrived(start + std::chrono::milliseconds(n * c.intervalMs + (n % 3 == 0 ? c.lateMs : 0)));
-        EXPECT_NEAR(meter.framesPerSecond(), c.expected, 0.01) << c.name;
+            meter.arrived(t);
+        t += std::chrono::milliseconds(c.firstMs);
+        meter.arrived(t);
+        for (int n = 1; meter.framesPerSecondOr(-1, t) == 0 && n < 1000; ++n)
+            meter.arrived(t + std::chrono::milliseconds(n * c.intervalMs + (n % 3 == 0 ? c.lateMs : 0)));
+        const auto measuredAt = t + std::chrono::milliseconds(1000 * c.intervalMs);
+        EXPECT_NEAR(meter.framesPerSecondOr(-1, measuredAt), c.expected, 0.01) << c.name;
     }
+}
+
+TEST(RateMeter, AStreamWithoutAPaceKeepsTheFallback)
+{
+    RateMeter meter;
+    const auto start = RateMeter::Clock::time_point{};
+    for (int i = 0; i < 30; ++i)
+        meter.arrived(start);
+    EXPECT_EQ(meter.framesPerSecondOr(25, start + std::chrono::seconds(1)), 0) << "still measuring";
+    EXPECT_EQ(meter.framesPerSecondOr(25, start + std::chrono::seconds(11)), 25);
 }
 
 }  // namespace

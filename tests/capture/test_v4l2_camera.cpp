@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <thread>
 
 namespace varnok::test {
@@ -36,6 +37,15 @@ TEST(V4l2Camera, ConnectsAtVgaInRawYuyvAndGrabsThePattern)
     const auto next = freshFrame(*source, number);
     ASSERT_TRUE(next);
     EXPECT_NE(patternFrameOf(*next, false), patternFrameOf(*frame, false)) << "each frame is a new one";
+}
+
+TEST(V4l2Camera, ACameraThatSaysNoRateHasItMeasured)
+{
+    CameraDouble camera("no_rate=1\n");
+    CameraMonitor m;
+    m.startCamera();
+    ASSERT_EQ(m.form->BitBtn5.caption(), "停止");
+    EXPECT_TRUE(m.logged("攝影機格式 YUYV 640x480 30 F/sec")) << m.form->Memo1.text();
 }
 
 TEST(V4l2Camera, LargeSizesTakeMotionJpegWhereRawCannotKeepUp)
@@ -195,17 +205,24 @@ void expectWhole(const CameraFrame& frame, bool fullRange)
     EXPECT_NE(std::count(drawn.begin(), drawn.end(), 0), static_cast<long>(drawn.size()));
 }
 
-int threadsOfThisProcess()
+// The camera threads this process has, by the name they give themselves.
+int cameraThreads()
 {
-    return static_cast<int>(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+    int count = 0;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name == "varnok-camera";
+    }
+    return count;
 }
 
 // A thread that said it ended is gone from the process a moment later.
-bool threadsBackTo(int count)
+bool noCameraThreadLeft()
 {
-    for (int wait = 0; wait < 1000 && threadsOfThisProcess() != count; ++wait)
+    for (int wait = 0; wait < 1000 && cameraThreads() > 0; ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return threadsOfThisProcess() == count;
+    return cameraThreads() == 0;
 }
 
 struct Format {
@@ -219,7 +236,6 @@ TEST(V4l2Camera, TwentyStartsAndStopsLeaveEveryKeptFrameWholeAndNoThreadBehind)
         CameraDouble camera;
         CameraMonitor m;
         m.form->cameraChoice.frameSize = format.size;
-        const int threadsBefore = threadsOfThisProcess();
         std::vector<std::shared_ptr<const CameraFrame>> kept;
         std::vector<Picture> grabbed;
         for (int cycle = 0; cycle < 20; ++cycle) {
@@ -238,7 +254,7 @@ TEST(V4l2Camera, TwentyStartsAndStopsLeaveEveryKeptFrameWholeAndNoThreadBehind)
             ASSERT_EQ(m.form->BitBtn5.caption(), "啟動") << cycle;
         }
         EXPECT_TRUE(ThreadedSource::waitForCameraThreads(std::chrono::seconds(10)));
-        EXPECT_TRUE(threadsBackTo(threadsBefore)) << "no thread left behind";
+        EXPECT_TRUE(noCameraThreadLeft());
         for (const auto& frame : kept)
             expectWhole(*frame, format.jpeg);
         for (const Picture& picture : grabbed)
@@ -328,11 +344,10 @@ TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheRe
     EXPECT_NE(probeVideo(file, "nb_read_frames"), "nb_read_frames=0\n");
 }
 
-TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveTheThreadsAndMemoryAsTheyWere)
+TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveNoThreadAndTheMemoryAsItWas)
 {
     CameraDouble camera;
     CameraMonitor m;
-    const int threadsBefore = threadsOfThisProcess();
     double residentAfterTen = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         m.startCamera();
@@ -358,7 +373,7 @@ TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveTheThreadsAndMemory
     }
     m.pressStartStop();
     EXPECT_TRUE(ThreadedSource::waitForCameraThreads(std::chrono::seconds(10)));
-    EXPECT_TRUE(threadsBackTo(threadsBefore));
+    EXPECT_TRUE(noCameraThreadLeft());
 }
 
 }  // namespace

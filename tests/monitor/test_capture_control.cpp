@@ -138,6 +138,9 @@ TEST(CaptureControl, APressWhileTheCameraIsConnectingStopsTheStart)
     fx.pressStartStop();
     fx.clock.advance(500);
     const std::size_t logFrom = fx.form->Memo1.text().size();
+    fx.form->runEvent([&] { fx.form->BitBtn3.click(); });
+    EXPECT_EQ(fx.form->Memo1.text().substr(logFrom), "") << "no dialog for a camera still answering";
+    EXPECT_FALSE(fx.form->Timer1.enabled()) << "and no reference armed without one";
     fx.pressStartStop();
     EXPECT_EQ(fx.form->Memo1.text().substr(logFrom), "關閉\r\n\n");
     EXPECT_EQ(fx.form->Panel1.notice(), "");

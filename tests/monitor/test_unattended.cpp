@@ -18,6 +18,30 @@ struct Unattended : FormFixture {
     }
 };
 
+TEST(Unattended, ACameraThatAnswersLateIsTickedOnceItAnswersAndAStopMeanwhileTakesOver)
+{
+    Unattended late({true, true, RecordingMode::Snapshots});
+    late.camera->unanswered = true;
+    late.startUp();
+    late.clock.advance(1000);
+    EXPECT_FALSE(late.form->CheckBox2.checked()) << "nothing to monitor yet";
+    late.camera->unanswered = false;
+    late.clock.advance(100);
+    EXPECT_TRUE(late.form->CheckBox2.checked());
+    EXPECT_TRUE(late.form->CheckBox3.checked());
+
+    Unattended stopped({true, true, RecordingMode::Snapshots});
+    stopped.camera->unanswered = true;
+    stopped.startUp();
+    stopped.clock.advance(1000);
+    stopped.pressStartStop();  // someone at the desk after all
+    stopped.camera->unanswered = false;
+    stopped.pressStartStop();
+    stopped.clock.advance(100);
+    EXPECT_EQ(stopped.form->state.Capturing, 1);
+    EXPECT_FALSE(stopped.form->CheckBox2.checked()) << "a start by hand ticks nothing by itself";
+}
+
 TEST(Unattended, EachStepTicksWhatItSaysOnceTheWindowIsShown)
 {
     struct Row {

@@ -17,6 +17,7 @@
  *                         ENODEV, and the node stays gone until the file changes
  *   stall_after=N         after N frames of a stream, nothing for
  *   stall_seconds=S       S seconds (once a stream)
+ *   no_rate=1             the camera says nothing of its frame rates (ENOTTY)
  *
  * The buffers live in a memfd that is the file descriptor itself, so mmap and
  * munmap of the real C library serve them.
@@ -56,6 +57,7 @@ struct settings {
     long unplugAfter;
     long stallAfter;
     double stallSeconds;
+    int noRate;
     char text[4096]; /* the whole file, to notice that it changed */
 };
 
@@ -97,6 +99,8 @@ static int readSettings(struct settings* s)
             s->stallAfter = atol(value);
         else if (!strcmp(line, "stall_seconds"))
             s->stallSeconds = atof(value);
+        else if (!strcmp(line, "no_rate"))
+            s->noRate = atoi(value);
     }
     return 1;
 }
@@ -536,7 +540,7 @@ static int cameraIoctl(struct stream* s, unsigned long request, void* arg)
     case VIDIOC_ENUM_FRAMESIZES:
         return enumFrameSizes(arg);
     case VIDIOC_ENUM_FRAMEINTERVALS:
-        return enumFrameIntervals(arg);
+        return s->settings.noRate ? fail(ENOTTY) : enumFrameIntervals(arg);
     case VIDIOC_G_FMT: {
         struct v4l2_format* f = arg;
         if (f->type != V4L2_BUF_TYPE_VIDEO_CAPTURE)
@@ -549,9 +553,9 @@ static int cameraIoctl(struct stream* s, unsigned long request, void* arg)
     case VIDIOC_TRY_FMT:
         return setFormat(s, arg, 0);
     case VIDIOC_G_PARM:
-        return setParameters(s, arg, 0);
+        return s->settings.noRate ? fail(ENOTTY) : setParameters(s, arg, 0);
     case VIDIOC_S_PARM:
-        return setParameters(s, arg, 1);
+        return s->settings.noRate ? fail(ENOTTY) : setParameters(s, arg, 1);
     case VIDIOC_REQBUFS:
         return requestBuffers(s, arg);
     case VIDIOC_QUERYBUF: {

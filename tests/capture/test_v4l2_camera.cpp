@@ -344,6 +344,28 @@ TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheRe
     EXPECT_NE(probeVideo(file, "nb_read_frames"), "nb_read_frames=0\n");
 }
 
+TEST(V4l2Camera, NewSizesWhileACompressedRecordingRunsLeaveItWhole)
+{
+    CameraDouble camera;
+    CameraMonitor m;
+    TempFolder folder;
+    m.startCamera();
+    CaptureWindow& window = *m.form->state.CaptureWnd;
+    const std::string file = (folder.path() / "recording.avi").string();
+    window.setCaptureFile(file);
+    window.sequence();
+    for (const FrameSize size : {FrameSize{1280, 720}, FrameSize{320, 240}, FrameSize{640, 480}}) {
+        const std::uint64_t from = window.newestFrame().number;
+        ASSERT_TRUE(m.waitFor([&] { return window.newestFrame().number >= from + 10; }, std::chrono::seconds(10)));
+        m.dialogs.sizeAnswer = size;
+        m.form->runEvent([&] { m.form->BitBtn3.click(); });
+        EXPECT_EQ(window.newestFrame().frame->size(), size) << "a frame of the old size came after the new one";
+    }
+    EXPECT_EQ(window.stop(), RecordingEnd{});
+    EXPECT_EQ(decodeErrors(file), "");
+    EXPECT_EQ(probeVideo(file, "width,height"), "width=640\nheight=480\n") << "scaled to the size it began with";
+}
+
 TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveNoThreadAndTheMemoryAsItWas)
 {
     CameraDouble camera;

@@ -72,15 +72,10 @@ void TForm1::startCapture()
         CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1, signalChanged,
                     recordingEnded, services_.diskReserve},
         Bounds{0, 0, state.WindowWidth, state.WindowHeight});
-    CaptureWindow* window = state.CaptureWnd.get();
-    if (!IsWindow(window)) {
-        connected(false, {});
-        return;
-    }
     startPending_ = true;
     Panel1.setNotice(std::string(kConnectingNotice));
     const FrameSize size = cameraChoice.frameSize;
-    window->connectFirst(driverOrder(cameraChoice.driverIndex), size.width > 0 ? std::optional(size) : std::nullopt,
+    state.CaptureWnd->connectFirst(driverOrder(cameraChoice.driverIndex), size.width > 0 ? std::optional(size) : std::nullopt,
                          [this](bool on, const std::string& reason) {
                              runEvent([this, on, reason] { connected(on, reason); });
                          });

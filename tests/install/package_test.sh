@@ -19,5 +19,5 @@ for needed in fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libqt6gui6 lib
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 # Local cameras are read directly: FFmpeg's device library is not needed.
-grep -q libavdevice <<<"$depends" && fail "Depends names libavdevice: $depends"
+if grep -q libavdevice <<<"$depends"; then fail "Depends names libavdevice: $depends"; fi
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $depends"

@@ -35,18 +35,8 @@ void CaptureWindow::connectFirst(std::vector<int> order, std::optional<FrameSize
 // poll comes back for a camera still connecting.
 void CaptureWindow::advanceConnect()
 {
-    while (connect_) {
+    while (connect_ && (connect_->source || startNextIndex())) {
         PendingConnect& pending = *connect_;
-        if (!pending.source) {
-            if (pending.order.empty())
-                break;
-            pending.driverIndex = pending.order.front();
-            pending.order.erase(pending.order.begin());
-            pending.source = host_.sources.sourceAt(pending.driverIndex);
-            if (pending.source)
-                pending.source->startOpen(pending.size);
-            continue;
-        }
         switch (pending.source->connectState()) {
         case ConnectState::Connecting:
             connectPoll_->start(kConnectPollMs);
@@ -55,21 +45,39 @@ void CaptureWindow::advanceConnect()
             if (pending.reason.empty())
                 pending.reason = pending.source->openError();
             pending.source.reset();
-            continue;
-        case ConnectState::Connected: {
-            const std::unique_ptr<PendingConnect> finished = std::move(connect_);
-            connectPoll_->stop();
-            useSource(std::move(finished->source), finished->driverIndex);
-            finished->done(true, {});
-            return;
-        }
+            break;
+        case ConnectState::Connected:
+            return finishConnect(true);
         }
     }
-    if (!connect_)
-        return;
+    if (connect_)
+        finishConnect(false);
+}
+
+// The camera at the next index there is starts connecting; false when no
+// index is left.
+bool CaptureWindow::startNextIndex()
+{
+    PendingConnect& pending = *connect_;
+    while (!pending.source && !pending.order.empty()) {
+        pending.driverIndex = pending.order.front();
+        pending.order.erase(pending.order.begin());
+        pending.source = host_.sources.sourceAt(pending.driverIndex);
+    }
+    if (!pending.source)
+        return false;
+    pending.source->startOpen(pending.size);
+    return true;
+}
+
+// `done` may start all over: the pending connect is out of the way first.
+void CaptureWindow::finishConnect(bool connected)
+{
     const std::unique_ptr<PendingConnect> finished = std::move(connect_);
     connectPoll_->stop();
-    finished->done(false, finished->reason);
+    if (connected)
+        useSource(std::move(finished->source), finished->driverIndex);
+    finished->done(connected, connected ? std::string() : finished->reason);
 }
 
 bool CaptureWindow::driverConnect(int driverIndex)

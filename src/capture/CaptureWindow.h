@@ -127,6 +127,8 @@ private:
     };
 
     void advanceConnect();
+    bool startNextIndex();
+    void finishConnect(bool connected);
     void useSource(std::unique_ptr<FrameSource> source, int driverIndex);
     void updatePreviewTimer();
     void paintPreview();

@@ -3,7 +3,6 @@
 #include "capture/ConnectFailure.h"
 #include "capture/NetworkAddress.h"
 #include "capture/Pacer.h"
-#include "capture/PipeInput.h"
 #include "capture/RateMeter.h"
 #include "capture/StreamFormat.h"
 
@@ -118,7 +117,7 @@ std::unique_ptr<FrameReader> FfmpegCamera::open(std::optional<FrameSize>, const 
     auto input = FfmpegInput::open(path_, kind_, stop, &why);
     if (!input)
         return failed(std::move(why));
-    if (kind_ == Kind::Network || PipeInput::isPipe(path_))
+    if (input->live())
         return std::make_unique<LiveReader>(std::move(input));
     return std::make_unique<FileReader>(std::move(input));
 }

@@ -62,6 +62,7 @@ struct FfmpegInput::Impl {
     AVRational timeBase{1, 1};
     double frameSeconds = 0.04;
     bool declaresRate = false;
+    bool live = false;
     std::optional<std::int64_t> firstTimestamp;
     std::int64_t framesRead = 0;
     // Motion-JPEG goes out undecoded while libjpeg reads it; the first
@@ -221,6 +222,7 @@ std::unique_ptr<FfmpegInput> FfmpegInput::open(const std::string& path, Kind kin
         impl->jpeg = Impl::Jpeg::Unknown;
     // What a raw stream through a pipe "declares" is its reader's default.
     impl->declaresRate = !impl->pipe && stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0;
+    impl->live = kind == Kind::Network || impl->pipe;
     const AVRational rate = av_guess_frame_rate(raw, stream, nullptr);
     if (rate.num > 0 && rate.den > 0)
         impl->frameSeconds = av_q2d(av_inv_q(rate));
@@ -249,6 +251,11 @@ double FfmpegInput::frameSeconds() const
 bool FfmpegInput::declaresRate() const
 {
     return impl_->declaresRate;
+}
+
+bool FfmpegInput::live() const
+{
+    return impl_->live;
 }
 
 std::optional<FfmpegInput::TimedFrame> FfmpegInput::next(const std::atomic<bool>& stop)

@@ -40,6 +40,9 @@ public:
     // False when the rate is only FFmpeg's guess (a Motion-JPEG stream over
     // HTTP or through a pipe says none).
     bool declaresRate() const;
+    // A network stream or a named pipe: its frames come in real time, not
+    // at the pace of their stamps.
+    bool live() const;
 
     struct TimedFrame {
         std::shared_ptr<const CameraFrame> frame;

@@ -321,49 +321,57 @@ TEST(V4l2Camera, UnpluggedDuringAClipTheClipEndsWholeAndTheCameraComesBack)
     EXPECT_NE(probeVideo(clip, "nb_read_frames"), "nb_read_frames=0\n");
 }
 
-TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheReturn)
-{
+// The camera started, and a compressed recording of it running into the folder.
+struct Recording {
     CameraDouble camera;
     CameraMonitor m;
     TempFolder folder;
-    m.startCamera();
-    CaptureWindow& window = *m.form->state.CaptureWnd;
-    const std::string file = (folder.path() / "recording.avi").string();
-    window.setCaptureFile(file);
-    window.sequence();
-    const std::uint64_t from = window.newestFrame().number;
-    ASSERT_TRUE(m.waitFor([&] { return window.newestFrame().number >= from + 15; }, std::chrono::seconds(10)));
-    camera.write("unplug_after=1\n");
-    ASSERT_TRUE(m.waitFor([&] { return window.cameraLost(); }, std::chrono::seconds(10)));
-    camera.write("");
-    ASSERT_TRUE(m.waitFor([&] { return !window.cameraLost(); }, std::chrono::seconds(10)));
-    const std::uint64_t back = window.newestFrame().number;
-    ASSERT_TRUE(m.waitFor([&] { return window.newestFrame().number >= back + 15; }, std::chrono::seconds(10)));
+    std::string file = (folder.path() / "recording.avi").string();
+    CaptureWindow* window = nullptr;
+
+    Recording()
+    {
+        m.startCamera();
+        window = m.form->state.CaptureWnd.get();
+        window->setCaptureFile(file);
+        window->sequence();
+    }
+    // `count` more frames came from the camera.
+    bool framesCame(std::uint64_t count)
+    {
+        const std::uint64_t from = window->newestFrame().number;
+        return m.waitFor([&] { return window->newestFrame().number >= from + count; }, std::chrono::seconds(10));
+    }
+};
+
+TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheReturn)
+{
+    Recording run;
+    CaptureWindow& window = *run.window;
+    ASSERT_TRUE(run.framesCame(15));
+    run.camera.write("unplug_after=1\n");
+    ASSERT_TRUE(run.m.waitFor([&] { return window.cameraLost(); }, std::chrono::seconds(10)));
+    run.camera.write("");
+    ASSERT_TRUE(run.m.waitFor([&] { return !window.cameraLost(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(run.framesCame(15));
     EXPECT_EQ(window.stop(), RecordingEnd{}) << "it ran to its end";
-    EXPECT_EQ(decodeErrors(file), "");
-    EXPECT_NE(probeVideo(file, "nb_read_frames"), "nb_read_frames=0\n");
+    EXPECT_EQ(decodeErrors(run.file), "");
+    EXPECT_NE(probeVideo(run.file, "nb_read_frames"), "nb_read_frames=0\n");
 }
 
 TEST(V4l2Camera, NewSizesWhileACompressedRecordingRunsLeaveItWhole)
 {
-    CameraDouble camera;
-    CameraMonitor m;
-    TempFolder folder;
-    m.startCamera();
-    CaptureWindow& window = *m.form->state.CaptureWnd;
-    const std::string file = (folder.path() / "recording.avi").string();
-    window.setCaptureFile(file);
-    window.sequence();
+    Recording run;
+    CaptureWindow& window = *run.window;
     for (const FrameSize size : {FrameSize{1280, 720}, FrameSize{320, 240}, FrameSize{640, 480}}) {
-        const std::uint64_t from = window.newestFrame().number;
-        ASSERT_TRUE(m.waitFor([&] { return window.newestFrame().number >= from + 10; }, std::chrono::seconds(10)));
-        m.dialogs.sizeAnswer = size;
-        m.form->runEvent([&] { m.form->BitBtn3.click(); });
+        ASSERT_TRUE(run.framesCame(10));
+        run.m.dialogs.sizeAnswer = size;
+        run.m.form->runEvent([&] { run.m.form->BitBtn3.click(); });
         EXPECT_EQ(window.newestFrame().frame->size(), size) << "a frame of the old size came after the new one";
     }
     EXPECT_EQ(window.stop(), RecordingEnd{});
-    EXPECT_EQ(decodeErrors(file), "");
-    EXPECT_EQ(probeVideo(file, "width,height"), "width=640\nheight=480\n") << "scaled to the size it began with";
+    EXPECT_EQ(decodeErrors(run.file), "");
+    EXPECT_EQ(probeVideo(run.file, "width,height"), "width=640\nheight=480\n") << "scaled to the size it began with";
 }
 
 TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveNoThreadAndTheMemoryAsItWas)

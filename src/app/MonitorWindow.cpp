@@ -6,6 +6,7 @@
 #include "monitor/LogMessages.h"
 #include "monitor/WindowTexts.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QTimer>
 
@@ -15,10 +16,14 @@ namespace {
 constexpr int kClientWidth = 667;
 constexpr int kClientHeight = 397;
 constexpr QPoint kScreenPlace{377, 233};
-constexpr int kToolTipRefreshMs = 1000;
+// The tooltip's state, and whether a notification area came or went.
+constexpr int kTrayRefreshMs = 1000;
+constexpr std::string_view kQuitFromTray = "系統匣選單";
+constexpr std::string_view kQuitFromWindow = "關閉視窗";
 }  // namespace
 
-MonitorWindow::MonitorWindow(TForm1& form) : form_(form)
+MonitorWindow::MonitorWindow(TForm1& form, std::function<void(std::string_view)> quit)
+    : form_(form), quit_(std::move(quit))
 {
     setWindowTitle(toQString(windowCaption()));
     setWindowIcon(monitorIcon());
@@ -26,25 +31,34 @@ MonitorWindow::MonitorWindow(TForm1& form) : form_(form)
     move(kScreenPlace);
     buildControls();
 
-    if (form.TrayIcon1.Visible) {
-        if (TrayIcon::desktopHasTray())
-            tray_ = std::make_unique<TrayIcon>(monitorIcon(), [this] { restoreFromTray(); });
-        else
-            form.log(logtext::kNoTrayIcon);
-    }
     sinceStart_.start();
-    if (tray_) {
-        QObject::connect(&toolTipRefresh_, &QTimer::timeout,
-                         [this] { tray_->setToolTip(notices_.toolTip(form_.Label29.caption())); });
-        toolTipRefresh_.start(kToolTipRefreshMs);
-    }
+    if (!form.TrayIcon1.Visible)
+        return;
+    tray_ = std::make_unique<TrayIcon>(
+        monitorIcon(), [this] { restoreFromTray(); }, [this] {
+            if (quit_)
+                quit_(kQuitFromTray);
+        });
+    if (!tray_->shown())
+        form.log(logtext::kNoTrayIcon);
+    QObject::connect(&trayRefresh_, &QTimer::timeout, [this] {
+        followTray();
+        tray_->setToolTip(notices_.toolTip(form_.Label29.caption()));
+    });
+    trayRefresh_.start(kTrayRefreshMs);
 }
 
 void MonitorWindow::eventHappened(const std::vector<std::string>& event)
 {
     const std::optional<QString> notice = notices_.noticeFor(event, sinceStart_.elapsed(), !isVisible());
-    if (notice && tray_)
-        tray_->notify(QStringLiteral("偵測到變化"), *notice);
+    if (notice)
+        notify(QStringLiteral("偵測到變化"), *notice);
+}
+
+void MonitorWindow::notify(const QString& title, const QString& text)
+{
+    if (tray_ && tray_->shown())
+        tray_->notify(title, text);
 }
 
 MonitorWindow::~MonitorWindow() = default;
@@ -84,21 +98,64 @@ void MonitorWindow::buildControls()
 
 void MonitorWindow::showFirstTime(bool minimized)
 {
+    form_.setWindowHidden(minimized);
     form_.runEvent([this] { form_.FormShow(); });
     if (!minimized)
         show();
-    else if (!tray_)
+    else if (!tray_ || !tray_->shown())
         showMinimized();
 }
 
 void MonitorWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+    if (event->type() != QEvent::WindowStateChange)
         return;
+    tellFormWhetherSeen();
     // Without a notification area hiding would lose the window for good.
-    if (tray_ && form_.TrayIcon1.HideOnMinimize)
+    if (isMinimized() && tray_ && tray_->shown() && form_.TrayIcon1.HideOnMinimize)
         QTimer::singleShot(0, this, &QWidget::hide);
+}
+
+void MonitorWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    tellFormWhetherSeen();
+}
+
+void MonitorWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    tellFormWhetherSeen();
+}
+
+// Only an explicit quit ends the program; a box closed while the window is
+// hidden must not (Qt would otherwise quit with its last visible window).
+void MonitorWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (quit_)
+        quit_(kQuitFromWindow);
+}
+
+void MonitorWindow::tellFormWhetherSeen()
+{
+    form_.setWindowHidden(!isVisible() || isMinimized());
+}
+
+void MonitorWindow::followTray()
+{
+    if (!tray_->lookForTray())
+        return;
+    if (tray_->shown()) {
+        form_.log(logtext::kTrayIconShown);
+        if (isMinimized() && form_.TrayIcon1.HideOnMinimize)
+            hide();
+    } else {
+        form_.log(logtext::kNoTrayIcon);
+        if (!isVisible())
+            showMinimized();
+    }
 }
 
 void MonitorWindow::restoreFromTray()

@@ -9,17 +9,20 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace varnok {
 
 // The monitor window on screen: a fixed-size window holding a widget for
 // every visible control of the form, and the tray icon. It only mirrors the
-// form and forwards the operator's actions.
+// form and forwards the operator's actions. Closing it ends the program.
 class MonitorWindow : public QWidget {
 public:
-    explicit MonitorWindow(TForm1& form);
+    // `quit` ends the program, given why; without it the window only hides.
+    explicit MonitorWindow(TForm1& form, std::function<void(std::string_view why)> quit = {});
     ~MonitorWindow() override;
 
     // Runs the show handler, whose notice comes first, then shows the
@@ -29,20 +32,30 @@ public:
     // An event of the event hook: while hidden in the notification area, a
     // change that starts a recording is told there.
     void eventHappened(const std::vector<std::string>& event);
+    // A notice in the notification area, when there is one.
+    void notify(const QString& title, const QString& text);
+    void restoreFromTray();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildControls();
-    void restoreFromTray();
+    void tellFormWhetherSeen();
+    // Keeps the window reachable: into a notification area that appeared,
+    // out of one that went away.
+    void followTray();
 
     TForm1& form_;
+    std::function<void(std::string_view)> quit_;
     std::vector<ControlView> views_;
     std::unique_ptr<TrayIcon> tray_;
     TrayNotices notices_;
     QElapsedTimer sinceStart_;
-    QTimer toolTipRefresh_;
+    QTimer trayRefresh_;
 };
 
 }  // namespace varnok

@@ -16,10 +16,14 @@ QuitOnSignal::QuitOnSignal()
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeUp_) != 0)
         return;
     notifier_ = new QSocketNotifier(wakeUp_[1], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, [] {
+    connect(notifier_, &QSocketNotifier::activated, this, [this] {
         char signal = 0;
-        (void)!::read(wakeUp_[1], &signal, 1);
-        QCoreApplication::quit();
+        if (::read(wakeUp_[1], &signal, 1) != 1)
+            return;
+        if (onSignal)
+            onSignal(signal);
+        else
+            QCoreApplication::quit();
     });
     struct sigaction action = {};
     action.sa_handler = caught;

@@ -3,15 +3,22 @@
 #include <QObject>
 #include <QSocketNotifier>
 
+#include <functional>
+
 namespace varnok {
 
-// Ends the event loop on SIGTERM (log-out, shutdown, kill) and SIGINT
-// (Ctrl+C in a terminal), so that the program ends as when its window is
-// closed: running recordings are completed and the settings written.
+// Turns SIGTERM (log-out, shutdown, kill) and SIGINT (Ctrl+C in a terminal)
+// into a call of `onSignal` on the window's thread, from whichever event loop
+// runs: the main one, or a box's before the main one started. Made first
+// thing, so that no moment of the program's life loses a signal; one caught
+// before `onSignal` is set waits in the pipe until an event loop reads it.
 class QuitOnSignal : public QObject {
 public:
     QuitOnSignal();
     ~QuitOnSignal() override;
+
+    // Given the signal's number.
+    std::function<void(int)> onSignal;
 
 private:
     static void caught(int signal);

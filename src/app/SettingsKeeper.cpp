@@ -50,6 +50,13 @@ StoredSettings SettingsKeeper::current() const
     return {rememberedOf(form_), messenger_.program() == "net" ? std::string() : messenger_.program(), hook_.program()};
 }
 
+void SettingsKeeper::finish()
+{
+    saveIfChanged();
+    poll_.stop();
+    fresh_ = true;
+}
+
 void SettingsKeeper::saveIfChanged()
 {
     const StoredSettings now = current();

@@ -22,6 +22,9 @@ public:
     ~SettingsKeeper() override;
 
     void saveIfChanged();
+    // Writes what changed, and nothing after: for a program about to end,
+    // whose closing boxes must not be taken for the operator's choices.
+    void finish();
 
 private:
     StoredSettings current() const;

@@ -21,13 +21,30 @@ TrayClick toClick(QSystemTrayIcon::ActivationReason reason)
 
 }  // namespace
 
-TrayIcon::TrayIcon(const QIcon& picture, std::function<void()> restore)
+TrayIcon::TrayIcon(const QIcon& picture, std::function<void()> restore, std::function<void()> quit)
     : icon_(picture), restore_(std::move(restore)), clicks_(QApplication::doubleClickInterval())
 {
     sinceStart_.start();
+    menu_.addAction(QStringLiteral("顯示視窗"), [this] { restore_(); });
+    menu_.addAction(QStringLiteral("結束 Varnok"), std::move(quit));
+    icon_.setContextMenu(&menu_);
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) { clicked(reason); });
     icon_.show();
+    trayFound_ = desktopHasTray();
+}
+
+bool TrayIcon::lookForTray()
+{
+    if (desktopHasTray() == trayFound_)
+        return false;
+    trayFound_ = !trayFound_;
+    // Shown again, the icon goes into the notification area that is there now.
+    if (trayFound_) {
+        icon_.hide();
+        icon_.show();
+    }
+    return true;
 }
 
 void TrayIcon::clicked(QSystemTrayIcon::ActivationReason reason)

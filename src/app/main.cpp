@@ -7,6 +7,7 @@
 #include "app/QtTimerHost.h"
 #include "app/QtTranslations.h"
 #include "app/QuitOnSignal.h"
+#include "app/Quitter.h"
 #include "app/SettingsKeeper.h"
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
@@ -81,7 +82,9 @@ int main(int argc, char** argv)
     varnok::keepFrameMemoryInProcess();
     const varnok::CommandLine options = readOptions(argc, argv);
     QApplication app(argc, argv);
+    varnok::QuitOnSignal quitOnSignal;
     QApplication::setApplicationName(QStringLiteral("varnok"));
+    QApplication::setQuitOnLastWindowClosed(false);
     varnok::loadQtTranslations(app);
     QFont font(QStringLiteral("Noto Sans CJK TC"));
     font.setPixelSize(12);
@@ -103,13 +106,17 @@ int main(int argc, char** argv)
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
                              options.diskReserve, &watchedHook, &logFile, options.unattended});
-        varnok::MonitorWindow window(form);
+        varnok::Quitter quitter(form, dialogs);
+        quitOnSignal.onSignal = [&quitter](int signal) { quitter.request(varnok::signalReason(signal)); };
+        varnok::MonitorWindow window(form, [&quitter](std::string_view why) { quitter.request(why); });
         watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
+        dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
-        const varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
-        const varnok::QuitOnSignal quitOnSignal;
+        varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
+        quitter.lastWords = [&settings] { settings.finish(); };
         window.showFirstTime(options.minimized);
-        status = QApplication::exec();
+        if (!quitter.requested())
+            status = QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.messageBox(varnok::kApplicationTitle, error.what(), varnok::BoxIcon::Stop);
     }

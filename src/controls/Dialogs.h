@@ -19,6 +19,10 @@ public:
     virtual void noticeBox(std::string_view caption, std::string_view text, BoxIcon icon) = 0;
     // The folder browser: a file-system folder, or empty when cancelled.
     virtual std::string chooseFolder(std::string_view title, std::string_view startFolder) = 0;
+    // A notice in the desktop's notification area, for when nobody watches
+    // the window: it never waits and nothing needs closing. Goes nowhere on
+    // a desktop without one (the activity log has said it already).
+    virtual void desktopNotice(std::string_view title, std::string_view text) = 0;
 };
 
 }  // namespace varnok

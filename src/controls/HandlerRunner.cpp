@@ -23,6 +23,18 @@ void HandlerRunner::run(const std::function<void()>& handler) noexcept
     }
 }
 
+void HandlerRunner::runToFallback(const std::function<void()>& handler) noexcept
+{
+    try {
+        handler();
+    } catch (const QuietAbort&) {
+    } catch (const std::exception& error) {
+        fallback_(error.what());
+    } catch (...) {
+        fallback_("Unknown error");
+    }
+}
+
 void HandlerRunner::tell(const std::string& message) noexcept
 {
     try {

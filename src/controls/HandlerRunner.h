@@ -35,6 +35,9 @@ public:
     HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback);
 
     void run(const std::function<void()>& handler) noexcept;
+    // As run, for when nobody is left to close a box (the program is
+    // ending): an error goes to the fallback.
+    void runToFallback(const std::function<void()>& handler) noexcept;
 
 private:
     void report(const std::string& message) noexcept;

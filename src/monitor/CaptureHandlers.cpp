@@ -48,6 +48,9 @@ void TForm1::stopCapture()
 {
     startPending_ = false;
     unattendedTicks_ = false;  // whoever stops has taken over from the unattended start
+    unattendedRun_ = false;
+    startRetry_->stop();
+    startRetryMs_ = 0;
     Panel1.setNotice("");
     SendCapture(state.CaptureWnd.get(), &CaptureWindow::driverDisconnect);
     BitBtn5.setCaption(std::string(kStartCaption));
@@ -64,6 +67,7 @@ void TForm1::startCapture()
     // Only the newest capture window is used; the old one releases its camera
     // before the new one looks for it.
     state.CaptureWnd.reset();
+    startRetry_->stop();
     cameraLost_ = false;
     lossBoxShown_ = false;
     auto signalChanged = [this](bool lost) { runEvent([this, lost] { lost ? cameraLost() : cameraBack(); }); };
@@ -86,13 +90,18 @@ void TForm1::connected(bool on, const std::string& reason)
 {
     startPending_ = false;
     Panel1.setNotice("");
+    const bool unattended = std::exchange(unattendedRun_, false);
     if (on)
         startPreview();
     else
-        failStart(reason);
+        failStart(reason, unattended || windowHidden_);
     endCaptureChange();
     if (std::exchange(unattendedTicks_, false) && on)
         tickUnattendedModes();
+    if (on || !unattended)
+        startRetryMs_ = 0;
+    else
+        waitForCamera();
 }
 
 void TForm1::startPreview()
@@ -121,17 +130,23 @@ void TForm1::startPreview()
     untickModes();
 }
 
-void TForm1::failStart(const std::string& reason)
+void TForm1::failStart(const std::string& reason, bool quiet)
 {
+    const bool firstTry = startRetryMs_ == 0;
     const std::string box = std::string(kConnectFailedBox) + (reason.empty() ? "" : "\n" + reason);
-    services_.dialogs.messageBox(kApplicationTitle, box, BoxIcon::None);
+    if (!quiet)
+        services_.dialogs.messageBox(kApplicationTitle, box, BoxIcon::None);
+    else if (firstTry)
+        services_.dialogs.desktopNotice(kApplicationTitle, box);
     state.Capturing = 0;
     BitBtn5.setCaption(std::string(kStartCaption));
     CheckBox2.setEnabled(false);
     stopWorkTimers();
-    log(logtext::kConnectFailed);
-    if (!reason.empty())
-        log(reason);
+    if (firstTry || !quiet) {
+        log(logtext::kConnectFailed);
+        if (!reason.empty())
+            log(reason);
+    }
     untickModes();
 }
 
@@ -241,9 +256,8 @@ std::exception_ptr TForm1::missingFrameError(CaptureWindow* window)
     if (!SendCapture(window, &CaptureWindow::cameraLost))
         return std::make_exception_ptr(CaptureError("擷取影像失敗：攝影機沒有送出新的影像"));
     cameraLost();
-    if (lossBoxShown_)
+    if (std::exchange(lossBoxShown_, true) || nobodyWatching())
         return std::make_exception_ptr(QuietAbort());
-    lossBoxShown_ = true;
     // The camera comes back on its own; the box must not hold 停止 meanwhile.
     return std::make_exception_ptr(NoticeError("擷取影像失敗：攝影機訊號中斷，正在重新連接"));
 }
@@ -256,6 +270,8 @@ void TForm1::cameraLost()
         return;
     cameraLost_ = true;
     log(logtext::kCameraLost);
+    if (nobodyWatching())
+        services_.dialogs.desktopNotice(kApplicationTitle, logtext::kCameraLost);
     tellEvent("camera-lost", stampNow());
     Label29.setCaption(std::string(kCameraLostState));
 }
@@ -269,6 +285,8 @@ void TForm1::cameraBack()
     cameraLost_ = false;
     lossBoxShown_ = false;
     log(logtext::kCameraBack);
+    if (nobodyWatching())
+        services_.dialogs.desktopNotice(kApplicationTitle, logtext::kCameraBack);
     tellEvent("camera-back", stampNow());
     Label29.setCaption(" ");
     if (!CheckBox2.checked())

@@ -5,9 +5,11 @@
 #include "record/EventFile.h"
 #include "record/TMyAVI.h"
 
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace varnok {
 namespace {
@@ -125,6 +127,14 @@ void TForm1::endClip(bool early, std::exception_ptr failure)
 void TForm1::closeClip()
 {
     clipPace_->stop();
+    const std::exception_ptr failure = settleClip();
+    gate_.open([this](const EventGate::Event& event) { runner_.run(event); });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::exception_ptr TForm1::settleClip()
+{
     const std::unique_ptr<ClipInProgress> clip = std::move(clip_);
     const std::exception_ptr failure = clip->failure ? clip->failure : clip->writer->error();
     const bool cutShort = clip->endedEarly || failure;
@@ -134,8 +144,20 @@ void TForm1::closeClip()
         tellEvent("clip-end", stampNow(), clip->path);
     if (clip->last)
         Image5.picture = clip->last->bitmap();
-    gate_.open([this](const EventGate::Event& event) { runner_.run(event); });
-    if (failure)
+    return failure;
+}
+
+// The program ends: the clip keeps what it has, and the events held for it
+// never run. The writer has at most its queue and the index left to write.
+void TForm1::cutClipForQuit()
+{
+    clipPace_->stop();
+    if (!clip_->closing)
+        endClip(true);
+    clipPace_->stop();
+    while (!clip_->writer->finished())
+        std::this_thread::sleep_for(std::chrono::milliseconds(kClipClosePollMs));
+    if (const std::exception_ptr failure = settleClip())
         std::rethrow_exception(failure);
 }
 

@@ -24,6 +24,8 @@ inline std::string cameraFormat(std::string_view format)
 }
 // The camera stopped delivering, and its frames came back.
 inline constexpr std::string_view kCameraLost = "攝影機訊號中斷...";
+// An unattended start whose camera did not answer keeps trying.
+inline constexpr std::string_view kWaitingForCamera = "攝影機尚未就緒，稍後自動重試...";
 inline constexpr std::string_view kCameraBack = "攝影機恢復...";
 // A recording or snapshot refused, or ended early, to keep the disk's reserve.
 inline constexpr std::string_view kDiskFull = "磁碟空間不足...";
@@ -84,7 +86,15 @@ inline std::string settingsUnusable(std::string_view path, std::string_view prob
     return "設定檔無法使用，改用預設值: " + std::string(path) + " (" + std::string(problem) + ")";
 }
 
+// Why the program ends: its window closed, the notification area's menu, a signal.
+inline std::string programEnding(std::string_view why)
+{
+    return "結束程式 (" + std::string(why) + ")";
+}
+
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";
+// A notification area appeared later (a tray host started after the program).
+inline constexpr std::string_view kTrayIconShown = "系統匣已出現，程式圖示已放入...";
 
 }  // namespace varnok::logtext

@@ -4,7 +4,13 @@
 #include "monitor/WindowTexts.h"
 #include "record/AviRepair.h"
 
+#include <algorithm>
+
 namespace varnok {
+namespace {
+constexpr int kFirstStartRetryMs = 1000;
+constexpr int kLongestStartRetryMs = 60000;
+}  // namespace
 
 void TForm1::FormCreate()
 {
@@ -35,7 +41,19 @@ void TForm1::FormShow()
 void TForm1::startUnattended()
 {
     unattendedTicks_ = services_.unattended.monitor;
+    unattendedRun_ = true;
     BitBtn5Click();
+}
+
+// A camera not ready at log-in (still plugging in, a network camera still
+// booting) is waited for: 1 s, 2, 4, ... at most a minute between tries.
+void TForm1::waitForCamera()
+{
+    if (startRetryMs_ == 0)
+        log(logtext::kWaitingForCamera);
+    startRetryMs_ = startRetryMs_ == 0 ? kFirstStartRetryMs : std::min(startRetryMs_ * 2, kLongestStartRetryMs);
+    Label29.setCaption(std::string(kWaitingForCameraState));
+    startRetry_->start(startRetryMs_);
 }
 
 void TForm1::tickUnattendedModes()

@@ -14,6 +14,13 @@ TForm1::TForm1(FormServices services)
       unattendedStart_(services_.timers.createSlot([this] {
           unattendedStart_->stop();
           runEvent([this] { startUnattended(); });
+      })),
+      startRetry_(services_.timers.createSlot([this] {
+          startRetry_->stop();
+          runEvent([this] {
+              if (state.Capturing == 0 && !startPending_ && startRetryMs_ > 0)
+                  startUnattended();
+          });
       }))
 {
     state.Form1 = this;

@@ -77,8 +77,15 @@ public:
     void FormCreate();
     void FormShow();
     void Timer7Timer();
-    // Presses 啟動 and ticks what the unattended start asks for.
+    // Presses 啟動 and ticks what the unattended start asks for; a camera
+    // that does not answer is tried again, less often each time, until it does.
     void startUnattended();
+    // Hidden in the notification area or minimised: nobody sees a box, so
+    // what goes wrong is told in the log and the notification area instead.
+    void setWindowHidden(bool hidden) { windowHidden_ = hidden; }
+    // For a program about to end: every running recording is cut short,
+    // whole and playable, with its end event told.
+    void endRecordingsForQuit();
 
     // Alert messages (AlertHandlers)
     void CheckBox1Click();
@@ -151,8 +158,11 @@ private:
     void endCaptureChange();
     void tickUnattendedModes();
     // The connection failure; the reason, when a camera gave one, follows
-    // the box's text and the log line.
-    void failStart(const std::string& reason);
+    // the box's text and the log line. Quiet: no box, and said once while
+    // the unattended start keeps trying.
+    void failStart(const std::string& reason, bool quiet);
+    void waitForCamera();
+    bool nobodyWatching() const { return services_.unattended.start || windowHidden_; }
     void stopWorkTimers();
     void untickModes();
     void sendWarningOnce();
@@ -167,6 +177,10 @@ private:
     void takeClipFrame(ClipInProgress& clip);
     void endClip(bool early, std::exception_ptr failure = nullptr);
     void closeClip();
+    // Takes the closed clip out: its file kept or discarded and told; the
+    // error that ended it, if any.
+    std::exception_ptr settleClip();
+    void cutClipForQuit();
     void startCompressedRecording();
     void cameraLost();
     void cameraBack();
@@ -184,6 +198,9 @@ private:
     bool snapshotFailureShown_ = false;
     bool startPending_ = false;  // a start waits for the camera to answer
     bool unattendedTicks_ = false;  // ticked once the unattended start's camera answers
+    bool unattendedRun_ = false;    // the pending start is the unattended one
+    int startRetryMs_ = 0;          // the wait before the next unattended try; 0: none failed
+    bool windowHidden_ = false;
     bool cameraLost_ = false;
     bool lossBoxShown_ = false;
     bool hookFailureLogged_ = false;
@@ -192,6 +209,7 @@ private:
     std::unique_ptr<ClipInProgress> clip_;
     std::unique_ptr<TimerHost::Slot> clipPace_;
     std::unique_ptr<TimerHost::Slot> unattendedStart_;
+    std::unique_ptr<TimerHost::Slot> startRetry_;
 
 public:
     // Declared after the services and the runner they are built with.

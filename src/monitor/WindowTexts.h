@@ -30,6 +30,7 @@ inline std::string sizeText(int width, int height)
 inline constexpr std::string_view kRecordingState = "錄影中";
 inline constexpr std::string_view kStandbyState = "待命";
 inline constexpr std::string_view kCameraLostState = "攝影機訊號中斷";
+inline constexpr std::string_view kWaitingForCameraState = "等待攝影機";
 
 inline constexpr std::string_view kStartCaption = "啟動";
 inline constexpr std::string_view kStopCaption = "停止";

@@ -59,6 +59,26 @@ TEST(CameraLoss, FramesComingBackStartAFreshWarmUp)
     EXPECT_EQ(run.dialogs.boxes.size(), 3u) << "a new loss shows its own box";
 }
 
+TEST(CameraLoss, WhileTheWindowIsHiddenItIsANoticeInTheNotificationAreaNotABox)
+{
+    MeasuringRun run;
+    run.form->setWindowHidden(true);
+    const std::size_t boxes = run.dialogs.boxes.size();
+    run.camera->lost = true;
+    run.clock.advance(5000);
+    EXPECT_EQ(run.dialogs.boxes.size(), boxes) << "nobody there to close a box";
+    EXPECT_EQ(run.dialogs.desktopNotices, std::vector<std::string>{"Varnok....Tarvix5版: " + kLost});
+    EXPECT_EQ(countOf(run.form->Memo1.text(), kLost), 1u);
+
+    run.form->setWindowHidden(false);  // someone comes to the desk meanwhile
+    run.clock.advance(2000);
+    EXPECT_EQ(run.dialogs.boxes.size(), boxes) << "the loss was told already";
+    run.camera->lost = false;
+    run.form->setWindowHidden(true);
+    ASSERT_NE(run.whenLogged(kBack, 2000), -1);
+    EXPECT_EQ(run.dialogs.desktopNotices.back(), "Varnok....Tarvix5版: " + kBack);
+}
+
 TEST(CameraLoss, WithoutMonitoringOnlyTheLogTells)
 {
     Monitoring m;

@@ -1,5 +1,6 @@
 // What the monitor tells the event hook and the messenger, and what it says
 // when they cannot be started.
+#include "support/Command.h"
 #include "support/MonitoringFixture.h"
 #include "support/VideoFixture.h"
 
@@ -107,6 +108,48 @@ TEST(EventHook, ACompressedRecordingIsToldAtItsStartAndItsEnd)
     run.clock.advance(2000);
     const std::string recording = run.onlyFile(".avi");
     EXPECT_EQ(run.toldWithoutStamps(), (Told{{"change"}, {"recording-start", recording}, {"recording-end", recording}}));
+}
+
+// Ending the program does not wait out a recording: it is cut short, whole
+// and playable, and its end is told as any other's.
+TEST(EventHook, EndingTheProgramCutsRecordingsShortWholeAndTellsTheirEnds)
+{
+    struct Case {
+        const char* name;
+        TCheckBox TForm1::*mode;
+        const char* end;
+    };
+    for (const Case& c : {Case{"clip", &TForm1::CheckBox4, "clip-end"}, Case{"compressed", nullptr, "recording-end"}}) {
+        HookRun run(c.mode);
+        if (!c.mode) {
+            run.form->state.CompressorChosen = 1;
+            run.form->runEvent([&] {
+                run.form->CheckBox2.setChecked(false);
+                run.form->CheckBox2.setChecked(true);
+                run.form->CheckBox5.setChecked(true);
+            });
+        }
+        run.form->Edit3.setText("60");
+        run.level = 40;
+        run.clock.advance(1000);
+        ASSERT_TRUE(run.form->recordingClip() || run.form->Timer5.enabled()) << c.name;
+        const std::string file = run.onlyFile(".avi");
+        // Ten frames on: written by the clip, grabbed by the recorder.
+        const int grabbed = run.camera->grabs;
+        const auto tenFramesOn = [&] {
+            return c.mode ? fs::file_size(file) > 100000 : run.camera->grabs > grabbed + 10;
+        };
+        ASSERT_TRUE(run.waitFor(tenFramesOn, std::chrono::seconds(30))) << c.name;
+
+        run.form->endRecordingsForQuit();
+        EXPECT_FALSE(run.form->recordingClip() || run.form->Timer5.enabled()) << c.name;
+        EXPECT_EQ(run.toldWithoutStamps().back(), (std::vector<std::string>{c.end, file})) << c.name;
+        EXPECT_EQ(decodeErrors(file), "") << c.name;
+        const std::string probed = probeVideo(file, "nb_read_frames");
+        const int frames = std::stoi(probed.substr(probed.find('=') + 1));
+        EXPECT_GT(frames, 1) << c.name;
+        EXPECT_LT(frames, 600) << c.name << ": cut short, not completed";
+    }
 }
 
 TEST(EventHook, TheCameraGoingAndComingBackIsTold)

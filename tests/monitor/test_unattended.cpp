@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace varnok::test {
 namespace {
 
@@ -101,14 +103,61 @@ TEST(Unattended, SnapshotsOfTheFirstChangeAfterAQuietOneWithNoClick)
     EXPECT_EQ(run.form->Edit4.text(), folder.path().string());
 }
 
-TEST(Unattended, NoCameraIsOneBoxAndNoMoreSteps)
+// The virtual times at which index 0 was asked for: one a try.
+std::vector<std::int64_t> triesUntil(FormFixture& run, std::int64_t end, std::size_t& seen)
+{
+    std::vector<std::int64_t> tries;
+    for (std::int64_t now = 0; now < end; now += 10) {
+        run.clock.advance(10);
+        const auto asked = static_cast<std::size_t>(std::count(run.cameras.asked.begin(), run.cameras.asked.end(), 0));
+        if (asked > seen)
+            tries.push_back(now);
+        seen = asked;
+    }
+    return tries;
+}
+
+TEST(Unattended, ACameraNotReadyIsTriedAgainLessOftenWithoutABoxAndMonitoredOnceItComes)
 {
     FormFixture run(0, {true, true, RecordingMode::Snapshots});
     run.startUp();
-    run.clock.advance(1000);
-    EXPECT_EQ(run.form->state.Capturing, 0);
-    EXPECT_FALSE(run.form->CheckBox2.checked());
-    EXPECT_EQ(run.dialogs.boxes.size(), 1u) << "the failed connect, said once";
+    std::size_t seen = 0;
+    const std::vector<std::int64_t> tries = triesUntil(run, 200000, seen);
+    ASSERT_EQ(tries.size(), 9u);
+    const std::int64_t waits[] = {1000, 2000, 4000, 8000, 16000, 32000, 60000, 60000};
+    for (std::size_t i = 0; i + 1 < tries.size(); ++i) {
+        EXPECT_GE(tries[i + 1] - tries[i], waits[i]) << "try " << i + 1;
+        EXPECT_LE(tries[i + 1] - tries[i], waits[i] + 100) << "try " << i + 1;
+    }
+    TForm1& f = *run.form;
+    EXPECT_TRUE(run.dialogs.boxes.empty()) << "nobody is there to close a box";
+    EXPECT_EQ(run.dialogs.desktopNotices.size(), 1u);
+    EXPECT_EQ(countOf(f.Memo1.text(), "攝影機連接失敗..."), 1u) << f.Memo1.text();
+    EXPECT_EQ(countOf(f.Memo1.text(), "攝影機尚未就緒，稍後自動重試..."), 1u);
+    EXPECT_EQ(f.Label29.caption(), "等待攝影機") << "the state the status bar and the tooltip show";
+
+    auto camera = run.cameras.answerAt(0, {64, 48});
+    camera->produce = [camera](int) { return ScriptedFeed::greyFrame(camera->size, 100); };
+    run.clock.advance(60100);
+    EXPECT_EQ(f.state.Capturing, 1);
+    EXPECT_TRUE(f.CheckBox2.checked());
+    EXPECT_TRUE(f.CheckBox3.checked());
+    EXPECT_TRUE(run.dialogs.boxes.empty());
+}
+
+TEST(Unattended, AStopByHandEndsTheTries)
+{
+    FormFixture run(0, {true, true, RecordingMode::None});
+    run.startUp();
+    run.clock.advance(1500);  // failed twice
+    run.cameras.answerAt(0, {64, 48});
+    run.pressStartStop();  // someone at the desk starts by hand ...
+    run.clock.advance(100);
+    ASSERT_EQ(run.form->state.Capturing, 1);
+    run.pressStartStop();  // ... and stops
+    std::size_t seen = static_cast<std::size_t>(std::count(run.cameras.asked.begin(), run.cameras.asked.end(), 0));
+    EXPECT_TRUE(triesUntil(run, 130000, seen).empty()) << "no unattended try after a stop by hand";
+    EXPECT_FALSE(run.form->CheckBox2.checked()) << "a start by hand ticks nothing by itself";
 }
 
 }  // namespace

@@ -36,6 +36,10 @@ public:
         operatorTime();
         return folderAnswer;
     }
+    void desktopNotice(std::string_view title, std::string_view text) override
+    {
+        desktopNotices.push_back(std::string(title) + ": " + std::string(text));
+    }
     std::optional<int> chooseSource(const std::vector<SourceEntry>& sources, int, CameraControls* controls) override
     {
         offeredSources = sources;
@@ -58,6 +62,7 @@ public:
     }
 
     std::vector<Box> boxes;
+    std::vector<std::string> desktopNotices;
     std::vector<std::string> folderTitles;
     std::vector<std::string> folderStarts;
     std::string folderAnswer;

@@ -1,4 +1,4 @@
-#include "app/Autostart.h"
+#include "app/AutostartCommand.h"
 #include "app/CommandLine.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
@@ -7,6 +7,7 @@
 #include "app/QtTimerHost.h"
 #include "app/QtTranslations.h"
 #include "app/QuitOnSignal.h"
+#include "app/RememberedOptions.h"
 #include "app/SettingsKeeper.h"
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
@@ -20,11 +21,9 @@
 #include <QFont>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <optional>
 
 namespace {
 
@@ -49,18 +48,6 @@ std::filesystem::path stateFolder()
 
 constexpr int kLogDaysKept = 30;
 
-// Writes the log-in entry in `mode`, or removes it; says where.
-int changeAutostart(std::optional<varnok::RecordingMode> mode)
-{
-    const QString path = varnok::autostartPath();
-    const bool done = mode ? varnok::writeAutostart(path, QCoreApplication::applicationFilePath(), *mode)
-                           : varnok::removeAutostart(path);
-    const char* what = mode ? "written" : "removed";
-    std::fprintf(done ? stdout : stderr, "varnok: autostart entry %s%s: %s\n", done ? "" : "not ", what,
-                 varnok::toUtf8(path).c_str());
-    return done ? 0 : 1;
-}
-
 // The options are read before the window system is opened, so that --help,
 // --version and a mistyped option need no display.
 varnok::CommandLine readOptions(int argc, char** argv)
@@ -70,7 +57,7 @@ varnok::CommandLine readOptions(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
     const varnok::CommandLine options = varnok::readCommandLine(parsing);
     if (options.autostart)
-        std::exit(changeAutostart(*options.autostart));
+        std::exit(varnok::changeAutostart(options, QCoreApplication::applicationFilePath()));
     return options;
 }
 
@@ -91,7 +78,8 @@ int main(int argc, char** argv)
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
-    varnok::CameraCatalog cameras(options.firstCamera);
+    const varnok::FoundSettings remembered = varnok::findSettings(varnok::settingsPath(), options.fresh);
+    varnok::CameraCatalog cameras(varnok::cameraToOpen(options, remembered));
     varnok::X11UserActivity activity;
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
@@ -106,7 +94,7 @@ int main(int argc, char** argv)
         varnok::MonitorWindow window(form);
         watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
         form.FormCreate();
-        const varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
+        const varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
         const varnok::QuitOnSignal quitOnSignal;
         window.showFirstTime(options.minimized);
         status = QApplication::exec();

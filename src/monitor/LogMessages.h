@@ -83,6 +83,16 @@ inline std::string settingsUnusable(std::string_view path, std::string_view prob
 {
     return "設定檔無法使用，改用預設值: " + std::string(path) + " (" + std::string(problem) + ")";
 }
+// The settings file held no settings; it was moved to `movedTo`.
+inline std::string settingsMovedAside(std::string_view movedTo)
+{
+    return "設定檔內容無法辨識，已移至 " + std::string(movedTo) + "，改用預設值";
+}
+// Changed settings cannot be written; said once until a save succeeds again.
+inline std::string settingsNotSaved(std::string_view path)
+{
+    return "無法寫入設定檔 " + std::string(path);
+}
 
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";

@@ -294,6 +294,7 @@ TEST(CaptureControl, SaveFolderButton)
     FormFixture fx;
     fx.startUp();
     fx.dialogs.folderAnswer = camera.path().string();
+    fx.dialogs.boxes.clear();
     fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
     EXPECT_EQ(fx.dialogs.folderTitles.at(0), "選擇所要儲存的目錄，預設值為 /home/tester/");
     EXPECT_EQ(fx.form->Edit4.text(), camera.path().string());

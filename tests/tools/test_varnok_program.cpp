@@ -119,7 +119,7 @@ TEST(VarnokProgram, AutostartRunsWhatWasAskedAndRemembersIt)
 
     const fs::path conf = home.path() / "varnok/varnok.conf";
     const std::string remembered = contentsOf(conf);
-    for (const std::string& line : {"source=rtsp://guard:s3cret@cam/stream1", "saveFolder=" + folder.string(),
+    for (const std::string& line : {std::string("source=rtsp://guard:s3cret@cam/stream1"), "saveFolder=" + folder.string(),
                                     "onEvent=" + hook.string()})
         EXPECT_NE(remembered.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << remembered;
     EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

@@ -1,10 +1,16 @@
 #include "app/Autostart.h"
 
+#include "app/QtText.h"
+#include "capture/NetworkAddress.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 namespace varnok {
 namespace {
@@ -24,11 +30,21 @@ QString modeName(RecordingMode mode)
     return {};
 }
 
-// An Exec argument quoted as desktop entries want it: in double quotes, with
-// '"', '`', '$' and '\' escaped, and every '\' doubled once more because
-// the value is a string too.
+void addGiven(QStringList& arguments, const char* option, const std::optional<std::string>& value)
+{
+    if (value)
+        arguments << QLatin1String(option) << toQString(*value);
+}
+
+// An Exec argument as desktop entries want it: bare when it holds nothing
+// but letters, digits and '-', else in double quotes with '"', '`', '$' and
+// '\' escaped, and every '\' doubled once more because the value is a string
+// too.
 QString execArgument(const QString& argument)
 {
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
+    if (plain.match(argument).hasMatch())
+        return argument;
     QString quoted;
     for (const QChar c : argument) {
         if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
@@ -40,6 +56,14 @@ QString execArgument(const QString& argument)
     return u'"' + quoted + u'"';
 }
 
+bool holdsPassword(const QStringList& arguments)
+{
+    return std::any_of(arguments.begin(), arguments.end(), [](const QString& argument) {
+        const std::string text = toUtf8(argument);
+        return withoutPassword(text) != text;
+    });
+}
+
 }  // namespace
 
 QString autostartPath()
@@ -48,11 +72,29 @@ QString autostartPath()
            QStringLiteral("/autostart/varnok.desktop");
 }
 
-QString autostartEntry(const QString& program, RecordingMode mode)
+QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
 {
-    QString exec = execArgument(program) + QStringLiteral(" --monitor --minimized");
+    QStringList arguments;
+    if (!options.firstCamera.empty())
+        arguments << QStringLiteral("--camera") << toQString(options.firstCamera);
+    addGiven(arguments, "--save-folder", options.saveFolder);
+    addGiven(arguments, "--messenger", options.messenger);
+    addGiven(arguments, "--on-event", options.onEvent);
+    if (options.diskReserve != kDefaultDiskReserve)
+        arguments << QStringLiteral("--reserve-mib") << QString::number(options.diskReserve >> 20);
+    if (options.fresh)
+        arguments << QStringLiteral("--fresh");
+    arguments << QStringLiteral("--monitor") << QStringLiteral("--minimized");
     if (mode != RecordingMode::None)
-        exec += QStringLiteral(" --mode ") + modeName(mode);
+        arguments << QStringLiteral("--mode") << modeName(mode);
+    return arguments;
+}
+
+QString autostartEntry(const QString& program, const QStringList& arguments)
+{
+    QString exec = execArgument(program);
+    for (const QString& argument : arguments)
+        exec += u' ' + execArgument(argument);
     return QStringLiteral("[Desktop Entry]\n"
                           "Type=Application\n"
                           "Name=Varnok\n"
@@ -63,13 +105,15 @@ QString autostartEntry(const QString& program, RecordingMode mode)
         .arg(exec);
 }
 
-bool writeAutostart(const QString& path, const QString& program, RecordingMode mode)
+bool writeAutostart(const QString& path, const QString& program, const QStringList& arguments)
 {
     QDir().mkpath(QFileInfo(path).path());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(autostartEntry(program, mode).toUtf8());
+    if (holdsPassword(arguments))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(autostartEntry(program, arguments).toUtf8());
     return file.commit();
 }
 

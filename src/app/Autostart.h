@@ -1,18 +1,22 @@
 #pragma once
 
-#include "monitor/UnattendedStart.h"
+#include "app/CommandLine.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace varnok {
 
 // $XDG_CONFIG_HOME/autostart/varnok.desktop, by default ~/.config/autostart/varnok.desktop.
 QString autostartPath();
-// The desktop entry that starts `program` at log-in, monitoring and hidden
-// in the notification area, recording in `mode`.
-QString autostartEntry(const QString& program, RecordingMode mode);
+// The arguments that start monitoring as `options` ask for, hidden in the
+// notification area, recording in `mode`.
+QStringList autostartArguments(const CommandLine& options, RecordingMode mode);
+// The desktop entry that runs `program` with `arguments` at log-in.
+QString autostartEntry(const QString& program, const QStringList& arguments);
 // Write and remove the entry; false with the file untouched when that fails.
-bool writeAutostart(const QString& path, const QString& program, RecordingMode mode);
+// An entry whose arguments hold a password is readable by the user alone.
+bool writeAutostart(const QString& path, const QString& program, const QStringList& arguments);
 bool removeAutostart(const QString& path);
 
 }  // namespace varnok

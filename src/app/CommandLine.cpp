@@ -1,6 +1,8 @@
 #include "app/CommandLine.h"
 
 #include "app/QtText.h"
+#include "capture/CameraCatalog.h"
+#include "record/WritableFolder.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -11,12 +13,13 @@
 namespace varnok {
 namespace {
 
-constexpr const char* kUsageLine = "Usage: varnok [options]; varnok --help lists them";
+constexpr const char* kUsageHint = "varnok --help lists the options";
 
-// A command line the program cannot follow: the reason and the usage line.
+// A command line the program cannot follow: the reason and where to look,
+// on one line.
 [[noreturn]] void refuseLine(const QString& reason)
 {
-    std::fprintf(stderr, "varnok: %s\n%s\n", toUtf8(reason).c_str(), kUsageLine);
+    std::fprintf(stderr, "varnok: %s (%s)\n", toUtf8(reason).c_str(), kUsageHint);
     std::exit(2);
 }
 
@@ -26,7 +29,7 @@ constexpr const char* kUsageLine = "Usage: varnok [options]; varnok --help lists
     std::exit(2);
 }
 
-RecordingMode modeNamed(const QString& name, const char* option)
+std::optional<RecordingMode> recordingNamed(const QString& name)
 {
     if (name == u"snapshot")
         return RecordingMode::Snapshots;
@@ -34,9 +37,36 @@ RecordingMode modeNamed(const QString& name, const char* option)
         return RecordingMode::Clip;
     if (name == u"compressed")
         return RecordingMode::Compressed;
-    refuse(option, name, "snapshot, clip or compressed");
+    return std::nullopt;
 }
 
+RecordingMode modeOption(const QString& value)
+{
+    if (const std::optional<RecordingMode> mode = recordingNamed(value))
+        return *mode;
+    refuse("mode", value, "snapshot, clip or compressed");
+}
+
+// The mode to record in from log-in; nothing to remove the entry.
+std::optional<RecordingMode> autostartOption(const QString& value)
+{
+    if (value == u"off")
+        return std::nullopt;
+    if (value == u"monitor")
+        return RecordingMode::None;
+    if (const std::optional<RecordingMode> mode = recordingNamed(value))
+        return mode;
+    refuse("autostart", value, "snapshot, clip, compressed, monitor or off");
+}
+
+// Paths are kept absolute, so that the settings and the log-in entry mean
+// the same file whatever folder the program is started from.
+std::string absolute(const QString& path)
+{
+    return toUtf8(QFileInfo(path).absoluteFilePath());
+}
+
+// A program with a '/' is a path; a bare name is looked up on PATH.
 std::optional<std::string> programOption(const QCommandLineParser& parser, const QCommandLineOption& option,
                                          const char* name)
 {
@@ -45,7 +75,26 @@ std::optional<std::string> programOption(const QCommandLineParser& parser, const
     const QString program = parser.value(option);
     if (program.trimmed().isEmpty())
         refuse(name, program, "a program");
-    return toUtf8(program);
+    return program.contains(u'/') ? absolute(program) : toUtf8(program);
+}
+
+// The demo and addresses stay as they are; files, devices and pipes are paths.
+std::string cameraOption(const QString& source)
+{
+    if (source.isEmpty() || source == QLatin1String(CameraCatalog::kDemo) || source.contains(QStringLiteral("://")))
+        return toUtf8(source);
+    return absolute(source);
+}
+
+std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    const QString folder = parser.value(option);
+    const std::string path = absolute(folder);
+    if (!canWriteIn(path))
+        refuse("save-folder", folder, "a folder it can write in");
+    return path;
 }
 
 }  // namespace
@@ -91,12 +140,14 @@ CommandLine readCommandLine(const QCoreApplication& app)
     const QCommandLineOption autostart(QStringLiteral("autostart"),
                                        QStringLiteral("Start monitoring at log-in, hidden in the notification area, "
                                                       "recording in MODE (snapshot, clip, compressed, or monitor "
-                                                      "for none); off removes it. Then ends."),
+                                                      "for none), with the other options given here; off removes "
+                                                      "it. Then ends."),
                                        QStringLiteral("MODE"));
     parser.addOptions({camera, reserve, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh, autostart});
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
-    if (parser.isSet(help))
+    // Qt lists --help-all beside --help; this program has no options of Qt's to add.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
         parser.showHelp(0);
     if (parser.isSet(version))
         parser.showVersion();
@@ -105,7 +156,7 @@ CommandLine readCommandLine(const QCoreApplication& app)
                        .arg(parser.positionalArguments().first()));
 
     CommandLine line;
-    line.firstCamera = toUtf8(parser.value(camera));
+    line.firstCamera = cameraOption(parser.value(camera));
     if (parser.isSet(reserve)) {
         bool number = false;
         const qulonglong mib = parser.value(reserve).toULongLong(&number);
@@ -114,26 +165,16 @@ CommandLine readCommandLine(const QCoreApplication& app)
         line.diskReserve = static_cast<std::uint64_t>(mib) << 20;
     }
     if (parser.isSet(mode))
-        line.unattended.mode = modeNamed(parser.value(mode), "mode");
+        line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;
     line.unattended.start = parser.isSet(start) || line.unattended.monitor;
-    if (parser.isSet(saveFolder)) {
-        const QString folder = parser.value(saveFolder);
-        if (!QFileInfo(folder).isDir())
-            refuse("save-folder", folder, "an existing folder");
-        line.saveFolder = toUtf8(folder);
-    }
+    line.saveFolder = saveFolderOption(parser, saveFolder);
     line.minimized = parser.isSet(minimized);
     line.messenger = programOption(parser, messenger, "messenger");
     line.onEvent = programOption(parser, onEvent, "on-event");
     line.fresh = parser.isSet(fresh);
-    if (parser.isSet(autostart)) {
-        const QString value = parser.value(autostart);
-        if (value == u"off")
-            line.autostart = std::optional<RecordingMode>();
-        else
-            line.autostart = value == u"monitor" ? RecordingMode::None : modeNamed(value, "autostart");
-    }
+    if (parser.isSet(autostart))
+        line.autostart = autostartOption(parser.value(autostart));
     return line;
 }
 

@@ -22,12 +22,13 @@ struct CommandLine {
     std::optional<std::string> onEvent;
     bool fresh = false;  // the remembered settings are not read
     // --autostart MODE: write the log-in entry in that mode (nothing to
-    // monitor only), or, with off, remove it; then end.
+    // monitor only) with the other options given, or, with off, remove it;
+    // then end.
     std::optional<std::optional<RecordingMode>> autostart;
 };
 
-// Reads the options. --help prints them; an invalid value ends the program
-// with status 2 and one line naming the option.
+// Reads the options, with paths made absolute. --help prints them; an invalid
+// value ends the program with status 2 and one line naming the option.
 CommandLine readCommandLine(const QCoreApplication& app);
 
 }  // namespace varnok

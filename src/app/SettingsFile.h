@@ -1,35 +1,31 @@
 #pragma once
 
-#include "monitor/RememberedSettings.h"
+#include "app/SettingsKeys.h"
 
 #include <QString>
 
-#include <optional>
 #include <string>
 
 namespace varnok {
 
-// Everything kept from one run to the next.
-struct StoredSettings {
-    RememberedSettings window;
-    std::string messenger;  // empty: "net"
-    std::string onEvent;    // empty: no event hook
-    bool operator==(const StoredSettings&) const = default;
-};
-
-// What reading the settings file gave: nothing while there is none; the
-// problem when it cannot be read or holds what no window could have.
-struct SettingsRead {
-    std::optional<StoredSettings> settings;
-    std::string problem;
+// The settings file as found at start. It is read before the window exists,
+// so that the remembered camera is known when the cameras are set up; why it
+// could not be used is logged once the window is there.
+struct FoundSettings {
+    QString path;
+    bool fresh = false;     // --fresh: neither read nor written
+    SettingsValues values;  // empty without a usable file
+    std::string notice;     // the log line saying why the file was not used
 };
 
 // $XDG_CONFIG_HOME/varnok/varnok.conf, by default ~/.config/varnok/varnok.conf.
 QString settingsPath();
 
-// Values missing from the file keep those of `defaults`.
-SettingsRead readSettings(const QString& path, const StoredSettings& defaults, const TForm1& form);
-// False when the file could not be written.
-bool writeSettings(const QString& path, const StoredSettings& settings);
+// Reads the known keys of the file. A file that holds no settings (binary
+// junk, no known key) is moved aside to PATH.bad, replacing an older one.
+FoundSettings findSettings(const QString& path, bool fresh);
+// Writes exactly `values`, readable by the user alone; false when the file
+// could not be written.
+bool writeSettings(const QString& path, const SettingsValues& values);
 
 }  // namespace varnok

@@ -1,10 +1,8 @@
 #include "app/SettingsKeeper.h"
 
 #include "app/QtText.h"
+#include "app/RememberedOptions.h"
 #include "monitor/LogMessages.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 namespace varnok {
 namespace {
@@ -14,28 +12,25 @@ constexpr int kPollMs = 5000;
 
 }  // namespace
 
-SettingsKeeper::SettingsKeeper(QString path, const CommandLine& options, TForm1& form, SpawnMessenger& messenger,
-                               ProgramEventHook& hook)
-    : path_(std::move(path)), fresh_(options.fresh), form_(form), messenger_(messenger), hook_(hook)
+SettingsKeeper::SettingsKeeper(const FoundSettings& found, const CommandLine& options, TForm1& form,
+                               SpawnMessenger& messenger, ProgramEventHook& hook)
+    : path_(found.path), fresh_(found.fresh), form_(form), messenger_(messenger), hook_(hook)
 {
+    if (!found.notice.empty())
+        form_.log(found.notice);
     saved_ = current();
-    if (!fresh_) {
-        const SettingsRead read = readSettings(path_, saved_, form_);
+    if (!found.values.empty()) {
+        const SettingsRead read = settingsFrom(found.values, saved_, form_);
         if (!read.problem.empty())
             form_.log(logtext::settingsUnusable(toUtf8(path_), read.problem));
         if (read.settings) {
             saved_ = *read.settings;
-            applyRemembered(form_, saved_.window);
-            messenger_.setProgram(saved_.messenger.empty() ? "net" : saved_.messenger);
-            hook_.setProgram(saved_.onEvent);
+            use(saved_);
         }
     }
-    if (options.saveFolder)
-        form_.useSaveFolder(*options.saveFolder);
-    if (options.messenger)
-        messenger_.setProgram(*options.messenger);
-    if (options.onEvent)
-        hook_.setProgram(*options.onEvent);
+    // The cameras were set up with this one before the window existed.
+    camera_ = cameraToOpen(options, found);
+    useOptions(options);
     connect(&poll_, &QTimer::timeout, this, &SettingsKeeper::saveIfChanged);
     poll_.start(kPollMs);
 }
@@ -47,7 +42,25 @@ SettingsKeeper::~SettingsKeeper()
 
 StoredSettings SettingsKeeper::current() const
 {
-    return {rememberedOf(form_), messenger_.program() == "net" ? std::string() : messenger_.program(), hook_.program()};
+    return {rememberedOf(form_), camera_, messenger_.program() == "net" ? std::string() : messenger_.program(),
+            hook_.program()};
+}
+
+void SettingsKeeper::use(const StoredSettings& settings)
+{
+    applyRemembered(form_, settings.window);
+    messenger_.setProgram(settings.messenger.empty() ? "net" : settings.messenger);
+    hook_.setProgram(settings.onEvent);
+}
+
+void SettingsKeeper::useOptions(const CommandLine& options)
+{
+    if (options.saveFolder)
+        form_.useSaveFolder(*options.saveFolder);
+    if (options.messenger)
+        messenger_.setProgram(*options.messenger);
+    if (options.onEvent)
+        hook_.setProgram(*options.onEvent);
 }
 
 void SettingsKeeper::finish()
@@ -62,9 +75,12 @@ void SettingsKeeper::saveIfChanged()
     const StoredSettings now = current();
     if (fresh_ || now == saved_)
         return;
-    QDir().mkpath(QFileInfo(path_).path());
-    if (writeSettings(path_, now))
+    const bool written = writeSettings(path_, valuesOf(now));
+    if (written)
         saved_ = now;
+    else if (!failing_)
+        form_.log(logtext::settingsNotSaved(toUtf8(path_)));
+    failing_ = !written;
 }
 
 }  // namespace varnok

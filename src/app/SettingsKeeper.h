@@ -4,6 +4,7 @@
 #include "alert/Messenger.h"
 #include "app/CommandLine.h"
 #include "app/SettingsFile.h"
+#include "app/StoredSettings.h"
 #include "monitor/TForm1.h"
 
 #include <QObject>
@@ -14,10 +15,11 @@ namespace varnok {
 // Keeps the remembered settings: puts them into the window and the programs
 // it starts before the window is shown (the command line going over them),
 // and writes them back whenever they changed, and at the end. With --fresh
-// the file is neither read nor written.
+// the file is neither read nor written. What goes wrong with the file is
+// logged once.
 class SettingsKeeper : public QObject {
 public:
-    SettingsKeeper(QString path, const CommandLine& options, TForm1& form, SpawnMessenger& messenger,
+    SettingsKeeper(const FoundSettings& found, const CommandLine& options, TForm1& form, SpawnMessenger& messenger,
                    ProgramEventHook& hook);
     ~SettingsKeeper() override;
 
@@ -28,13 +30,17 @@ public:
 
 private:
     StoredSettings current() const;
+    void use(const StoredSettings& settings);
+    void useOptions(const CommandLine& options);
 
     QString path_;
     bool fresh_;
+    std::string camera_;
     TForm1& form_;
     SpawnMessenger& messenger_;
     ProgramEventHook& hook_;
     StoredSettings saved_;
+    bool failing_ = false;  // the last save failed, and the log said so
     QTimer poll_;
 };
 

@@ -1,4 +1,4 @@
-#include "app/Autostart.h"
+#include "app/AutostartCommand.h"
 #include "app/CommandLine.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
@@ -8,6 +8,7 @@
 #include "app/QtTranslations.h"
 #include "app/QuitOnSignal.h"
 #include "app/Quitter.h"
+#include "app/RememberedOptions.h"
 #include "app/SettingsKeeper.h"
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
@@ -21,11 +22,9 @@
 #include <QFont>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <optional>
 
 namespace {
 
@@ -50,18 +49,6 @@ std::filesystem::path stateFolder()
 
 constexpr int kLogDaysKept = 30;
 
-// Writes the log-in entry in `mode`, or removes it; says where.
-int changeAutostart(std::optional<varnok::RecordingMode> mode)
-{
-    const QString path = varnok::autostartPath();
-    const bool done = mode ? varnok::writeAutostart(path, QCoreApplication::applicationFilePath(), *mode)
-                           : varnok::removeAutostart(path);
-    const char* what = mode ? "written" : "removed";
-    std::fprintf(done ? stdout : stderr, "varnok: autostart entry %s%s: %s\n", done ? "" : "not ", what,
-                 varnok::toUtf8(path).c_str());
-    return done ? 0 : 1;
-}
-
 // The options are read before the window system is opened, so that --help,
 // --version and a mistyped option need no display.
 varnok::CommandLine readOptions(int argc, char** argv)
@@ -71,7 +58,7 @@ varnok::CommandLine readOptions(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
     const varnok::CommandLine options = varnok::readCommandLine(parsing);
     if (options.autostart)
-        std::exit(changeAutostart(*options.autostart));
+        std::exit(varnok::changeAutostart(options, QCoreApplication::applicationFilePath()));
     return options;
 }
 
@@ -94,7 +81,8 @@ int main(int argc, char** argv)
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
-    varnok::CameraCatalog cameras(options.firstCamera);
+    const varnok::FoundSettings remembered = varnok::findSettings(varnok::settingsPath(), options.fresh);
+    varnok::CameraCatalog cameras(varnok::cameraToOpen(options, remembered));
     varnok::X11UserActivity activity;
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
@@ -112,12 +100,13 @@ int main(int argc, char** argv)
         watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
         dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
-        varnok::SettingsKeeper settings(varnok::settingsPath(), options, form, messenger, hook);
+        varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
         quitter.lastWords = [&settings] { settings.finish(); };
         window.showFirstTime(options.minimized);
         if (!quitter.requested())
             status = QApplication::exec();
     } catch (const std::exception& error) {
+        quitOnSignal.onSignal = [&dialogs](int) { dialogs.closeAll(); };  // its quitter is gone
         dialogs.messageBox(varnok::kApplicationTitle, error.what(), varnok::BoxIcon::Stop);
     }
     // A closed camera lets go of its device on its own thread: a moment for

@@ -2,6 +2,7 @@
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
+#include "record/WritableFolder.h"
 
 #include <utility>
 #include <vector>
@@ -229,7 +230,14 @@ void TForm1::BitBtn4Click()
 void TForm1::BitBtn1Click()
 {
     const std::string title = std::string(kFolderBrowserTitle) + services_.defaultSaveFolder;
-    useSaveFolder(services_.dialogs.chooseFolder(title, services_.defaultSaveFolder));
+    std::string folder = services_.dialogs.chooseFolder(title, services_.defaultSaveFolder);
+    // Found out now rather than at the first event, when nobody may be there
+    // to see the recording fail.
+    if (!folder.empty() && !canWriteIn(folder)) {
+        services_.dialogs.messageBox(kApplicationTitle, folderNotWritable(folder), BoxIcon::Stop);
+        return;
+    }
+    useSaveFolder(std::move(folder));
 }
 
 void TForm1::useSaveFolder(std::string folder)

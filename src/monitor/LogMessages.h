@@ -85,6 +85,16 @@ inline std::string settingsUnusable(std::string_view path, std::string_view prob
 {
     return "設定檔無法使用，改用預設值: " + std::string(path) + " (" + std::string(problem) + ")";
 }
+// The settings file held no settings; it was moved to `movedTo`.
+inline std::string settingsMovedAside(std::string_view movedTo)
+{
+    return "設定檔內容無法辨識，已移至 " + std::string(movedTo) + "，改用預設值";
+}
+// Changed settings cannot be written; said once until a save succeeds again.
+inline std::string settingsNotSaved(std::string_view path)
+{
+    return "無法寫入設定檔 " + std::string(path);
+}
 
 // Why the program ends: its window closed, the notification area's menu, a signal.
 inline std::string programEnding(std::string_view why)

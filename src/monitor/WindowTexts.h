@@ -38,6 +38,11 @@ inline constexpr std::string_view kConnectFailedBox = "攝影機連接失敗..";
 // On the panel while a start waits for the camera to answer.
 inline constexpr std::string_view kConnectingNotice = "攝影機連接中...";
 inline constexpr std::string_view kFolderBrowserTitle = "選擇所要儲存的目錄，預設值為 ";
+// The chosen folder cannot take recordings: the previous one stays.
+inline std::string folderNotWritable(std::string_view folder)
+{
+    return "無法寫入此目錄，請選擇其他目錄: " + std::string(folder);
+}
 
 // A rate as shown beside its slider: "30 F/sec".
 inline std::string rateText(int framesPerSecond)

@@ -1,9 +1,13 @@
 #include "capture/CaptureError.h"
 #include "support/FormFixture.h"
+#include "support/Immutable.h"
+#include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace varnok::test {
 namespace {
@@ -286,18 +290,46 @@ TEST(CaptureControl, CompressorButtonEnablesCompressedModeOnlyWhileMonitoring)
 
 TEST(CaptureControl, SaveFolderButton)
 {
+    TempFolder camera;
     FormFixture fx;
     fx.startUp();
-    fx.dialogs.folderAnswer = "/srv/camera";
+    fx.dialogs.folderAnswer = camera.path().string();
+    fx.dialogs.boxes.clear();
     fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
     EXPECT_EQ(fx.dialogs.folderTitles.at(0), "選擇所要儲存的目錄，預設值為 /home/tester/");
-    EXPECT_EQ(fx.form->Edit4.text(), "/srv/camera");
-    EXPECT_EQ(fx.form->state.SavePath, "/srv/camera");
+    EXPECT_EQ(fx.form->Edit4.text(), camera.path().string());
+    EXPECT_EQ(fx.form->state.SavePath, camera.path().string());
+    EXPECT_TRUE(fx.dialogs.boxes.empty());
 
     fx.dialogs.folderAnswer = "";
     fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
     EXPECT_EQ(fx.form->Edit4.text(), "");
     EXPECT_EQ(fx.form->state.SavePath, "");
+}
+
+TEST(CaptureControl, AFolderThatCannotBeWrittenIsRefusedAndThePreviousOneStays)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "notes.txt";
+    std::ofstream(file) << "x";
+    const fs::path locked = folder.path() / "locked";
+    fs::create_directory(locked);
+    const Immutable immutable(locked);
+    FormFixture fx;
+    fx.startUp();
+    fx.form->useSaveFolder(folder.path().string());
+    std::vector<fs::path> refused{file, folder.path() / "gone"};
+    if (immutable.held())
+        refused.push_back(locked);
+    for (const fs::path& chosen : refused) {
+        fx.dialogs.boxes.clear();
+        fx.dialogs.folderAnswer = chosen.string();
+        fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
+        ASSERT_EQ(fx.dialogs.boxes.size(), 1u) << chosen;
+        EXPECT_EQ(fx.dialogs.boxes[0].text, "無法寫入此目錄，請選擇其他目錄: " + chosen.string());
+        EXPECT_EQ(fx.form->state.SavePath, folder.path().string()) << chosen;
+        EXPECT_EQ(fx.form->Edit4.text(), folder.path().string()) << chosen;
+    }
 }
 
 TEST(GrabFrame, FillsTheHolderWithAFreshFrame)

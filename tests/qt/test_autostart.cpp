@@ -1,28 +1,64 @@
-// The log-in entry's command line, quoted as desktop entries want.
+// The log-in entry's command line: what the options ask for, quoted as
+// desktop entries want.
 #include "app/Autostart.h"
+#include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace varnok::test {
 namespace {
 
-TEST(Autostart, TheProgramIsQuotedWhateverItsPathHolds)
+TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
 {
+    CommandLine everything;
+    everything.firstCamera = "rtsp://guard:s3cret@cam/stream1";
+    everything.saveFolder = "/srv/前門 camera";
+    everything.messenger = "notify";
+    everything.onEvent = "/home/a$b/100%/x\"y";
+    everything.diskReserve = 100ull << 20;
+    everything.fresh = true;
     struct Case {
         const char* program;
+        CommandLine options;
         RecordingMode mode;
         const char* exec;
     };
     for (const Case& c : {
-             Case{"/usr/bin/varnok", RecordingMode::None, R"(Exec="/usr/bin/varnok" --monitor --minimized)"},
-             Case{"/opt/my apps/varnok", RecordingMode::Clip, R"(Exec="/opt/my apps/varnok" --monitor --minimized --mode clip)"},
-             Case{"/home/a$b/100%/x\"y", RecordingMode::Compressed,
-                  R"(Exec="/home/a\\$b/100%%/x\\"y" --monitor --minimized --mode compressed)"},
+             Case{"/usr/bin/varnok", {}, RecordingMode::None, R"(Exec="/usr/bin/varnok" --monitor --minimized)"},
+             Case{"/opt/my apps/varnok", {}, RecordingMode::Clip,
+                  R"(Exec="/opt/my apps/varnok" --monitor --minimized --mode clip)"},
+             Case{"/usr/bin/varnok", everything, RecordingMode::Compressed,
+                  R"(Exec="/usr/bin/varnok" --camera "rtsp://guard:s3cret@cam/stream1" --save-folder "/srv/前門 camera" )"
+                  R"(--messenger notify --on-event "/home/a\\$b/100%%/x\\"y" --reserve-mib 100 --fresh )"
+                  R"(--monitor --minimized --mode compressed)"},
          }) {
-        const QString entry = autostartEntry(QString::fromUtf8(c.program), c.mode);
+        const QString entry = autostartEntry(QString::fromUtf8(c.program), autostartArguments(c.options, c.mode));
         EXPECT_TRUE(entry.contains(QLatin1Char('\n') + QString::fromUtf8(c.exec) + QLatin1Char('\n')))
             << entry.toStdString();
     }
+}
+
+TEST(Autostart, AnEntryWithAPasswordIsTheUsersAlone)
+{
+    TempFolder folder;
+    const fs::path path = folder.path() / "autostart/varnok.desktop";
+    const mode_t umaskBefore = ::umask(022);  // the usual one, which lets others read
+    struct Case {
+        const char* camera;
+        bool secret;
+    };
+    for (const Case& c : {Case{"/dev/video2", false}, Case{"rtsp://guard:s3cret@cam/1", true},
+                          Case{"http://cam/snap.cgi?user=a&pwd=s3cret", true}}) {
+        fs::remove(path);
+        ASSERT_TRUE(writeAutostart(QString::fromStdString(path.string()), QStringLiteral("/usr/bin/varnok"),
+                                   {QStringLiteral("--camera"), QString::fromUtf8(c.camera)}));
+        const bool othersMayRead = (fs::status(path).permissions() & fs::perms::others_read) != fs::perms::none;
+        EXPECT_EQ(othersMayRead, !c.secret) << c.camera;
+        EXPECT_EQ(fs::status(path).permissions() & fs::perms::owner_all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    ::umask(umaskBefore);
 }
 
 }  // namespace

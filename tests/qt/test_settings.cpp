@@ -1,14 +1,37 @@
-// Remembered settings: written as an INI file, read back into a new window.
+// Remembered settings: written as an INI file, read back into a new window,
+// and what the program does when the file cannot be used.
+#include "app/RememberedOptions.h"
 #include "app/SettingsKeeper.h"
 #include "support/FormFixture.h"
+#include "support/Immutable.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace varnok::test {
 namespace {
+
+QString qPath(const fs::path& path)
+{
+    return QString::fromStdString(path.string());
+}
+
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t timesIn(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
 
 StoredSettings everythingChanged()
 {
@@ -23,6 +46,7 @@ StoredSettings everythingChanged()
     w.detectRate = 7;
     w.sensitivity = 9;
     w.camera = {2, {640, 480}, {VideoCodec::H264, 30}};
+    s.camera = "rtsp://guard:s3cret@cam/stream1?token=a,b";
     s.messenger = "/usr/local/bin/notify guard";
     s.onEvent = "/home/小明/hook.sh";
     return s;
@@ -30,16 +54,20 @@ StoredSettings everythingChanged()
 
 StoredSettings defaultsOf(const TForm1& form)
 {
-    return {rememberedOf(form), "", ""};
+    return {rememberedOf(form), "", "", ""};
 }
 
-TEST(SettingsFile, EveryValueComesBackAsItWasWritten)
+TEST(SettingsFile, EveryValueComesBackAsItWasWrittenInAFileOfTheUsersAlone)
 {
     TempFolder folder;
-    const QString path = QString::fromStdString((folder.path() / "varnok.conf").string());
+    const fs::path path = folder.path() / "varnok/varnok.conf";
     FormFixture fx;
-    ASSERT_TRUE(writeSettings(path, everythingChanged()));
-    const SettingsRead read = readSettings(path, defaultsOf(*fx.form), *fx.form);
+    ASSERT_TRUE(writeSettings(qPath(path), valuesOf(everythingChanged())));
+    EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+        << "the camera's address holds a password";
+    const FoundSettings found = findSettings(qPath(path), false);
+    EXPECT_EQ(found.notice, "");
+    const SettingsRead read = settingsFrom(found.values, defaultsOf(*fx.form), *fx.form);
     EXPECT_EQ(read.problem, "");
     ASSERT_TRUE(read.settings);
     EXPECT_TRUE(*read.settings == everythingChanged());
@@ -50,14 +78,15 @@ TEST(SettingsFile, EveryValueComesBackAsItWasWritten)
     EXPECT_EQ(fx.form->Label11.caption(), "7 F/sec") << "as if the slider had been moved";
 }
 
-TEST(SettingsFile, NoFileIsTheFirstRun)
+TEST(SettingsFile, NoFileIsTheFirstRunAndFreshReadsNothing)
 {
     TempFolder folder;
-    FormFixture fx;
-    const SettingsRead read =
-        readSettings(QString::fromStdString((folder.path() / "none.conf").string()), defaultsOf(*fx.form), *fx.form);
-    EXPECT_FALSE(read.settings);
-    EXPECT_EQ(read.problem, "");
+    const fs::path path = folder.path() / "varnok.conf";
+    EXPECT_TRUE(findSettings(qPath(path), false).values.empty());
+    EXPECT_EQ(findSettings(qPath(path), false).notice, "");
+    std::ofstream(path) << "[window]\nhost=guard-pc\n";
+    EXPECT_EQ(findSettings(qPath(path), false).values.at("window/host"), "guard-pc");
+    EXPECT_TRUE(findSettings(qPath(path), true).values.empty());
 }
 
 TEST(SettingsFile, ValuesNoWindowCouldHaveMakeTheFileUnusable)
@@ -68,7 +97,7 @@ TEST(SettingsFile, ValuesNoWindowCouldHaveMakeTheFileUnusable)
     for (const char* text : {"[window]\npreviewRate=fast\n", "[window]\ndetectRate=31\n", "[camera]\ncompressor=divx\n",
                              "[camera]\nquality=0\n", "[camera]\nwidth=-640\nheight=480\n", "[camera]\ndriverIndex=10\n"}) {
         std::ofstream(path) << text;
-        const SettingsRead read = readSettings(QString::fromStdString(path.string()), defaultsOf(*fx.form), *fx.form);
+        const SettingsRead read = settingsFrom(findSettings(qPath(path), false).values, defaultsOf(*fx.form), *fx.form);
         EXPECT_FALSE(read.settings) << text;
         EXPECT_EQ(read.problem, "數值不合") << text;
     }
@@ -80,23 +109,28 @@ struct KeptRun {
     ProgramStarter starter;
     SpawnMessenger messenger{starter};
     ProgramEventHook hook{starter, ""};
+    std::string camera;  // what the cameras were set up with
     std::unique_ptr<SettingsKeeper> keeper;
 
-    KeptRun(const QString& path, CommandLine options = {})
+    KeptRun(const fs::path& path, CommandLine options = {})
     {
         fx.form->FormCreate();
-        keeper = std::make_unique<SettingsKeeper>(path, options, *fx.form, messenger, hook);
+        const FoundSettings found = findSettings(qPath(path), options.fresh);
+        camera = cameraToOpen(options, found);
+        keeper = std::make_unique<SettingsKeeper>(found, options, *fx.form, messenger, hook);
     }
 };
 
-TEST(SettingsKeeper, WhatWasTypedIsThereInTheNextRun)
+TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
 {
     TempFolder folder;
-    const QString path = QString::fromStdString((folder.path() / "config/varnok/varnok.conf").string());
+    const fs::path path = folder.path() / "config/varnok/varnok.conf";
     {
         CommandLine options;
         options.onEvent = "/opt/hook";
+        options.firstCamera = "rtsp://guard:s3cret@cam/stream1";
         KeptRun first(path, options);
+        EXPECT_EQ(first.camera, "rtsp://guard:s3cret@cam/stream1");
         first.fx.form->Edit1.setText("guard-pc");
         first.fx.form->TrackBar3.setPosition(10);
     }  // the program ends
@@ -104,11 +138,13 @@ TEST(SettingsKeeper, WhatWasTypedIsThereInTheNextRun)
     EXPECT_EQ(second.fx.form->Edit1.text(), "guard-pc");
     EXPECT_EQ(second.fx.form->state.ScoreThreshold, 30);
     EXPECT_EQ(second.hook.program(), "/opt/hook") << "the command line's hook is remembered";
+    EXPECT_EQ(second.camera, "rtsp://guard:s3cret@cam/stream1") << "and its camera, opened without --camera";
     EXPECT_EQ(second.messenger.program(), "net");
     EXPECT_EQ(second.fx.form->Memo1.text(), "");
 
     CommandLine fresh;
     fresh.fresh = true;
+    fresh.firstCamera = "demo";
     {
         KeptRun third(path, fresh);
         EXPECT_EQ(third.fx.form->Edit1.text(), "localhost") << "--fresh starts from the defaults";
@@ -116,16 +152,139 @@ TEST(SettingsKeeper, WhatWasTypedIsThereInTheNextRun)
     }
     KeptRun fourth(path);
     EXPECT_EQ(fourth.fx.form->Edit1.text(), "guard-pc") << "and leaves the file alone";
+    EXPECT_EQ(fourth.camera, "rtsp://guard:s3cret@cam/stream1");
+
+    CommandLine other;
+    other.firstCamera = "/dev/video2";
+    EXPECT_EQ(KeptRun(path, other).camera, "/dev/video2") << "--camera goes over the remembered one";
+    EXPECT_EQ(KeptRun(path).camera, "/dev/video2") << "and is remembered in its place";
 }
 
-TEST(SettingsKeeper, ADamagedFileIsOneLogLineAndTheDefaults)
+TEST(SettingsKeeper, ADamagedValueIsOneLogLineAndTheDefaults)
 {
     TempFolder folder;
     const fs::path file = folder.path() / "varnok.conf";
     std::ofstream(file) << "[window]\nhost=guard-pc\nsensitivity=99\n";
-    KeptRun run(QString::fromStdString(file.string()));
+    KeptRun run(file);
     EXPECT_EQ(run.fx.form->Edit1.text(), "localhost");
     EXPECT_EQ(run.fx.form->Memo1.text(), "設定檔無法使用，改用預設值: " + file.string() + " (數值不合)\r\n\n");
+}
+
+TEST(SettingsKeeper, AFileOfNoSettingsIsMovedAsideAndNotCarriedIntoTheNext)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "varnok.conf";
+    const fs::path aside = folder.path() / "varnok.conf.bad";
+    std::string binary(8192, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 131 % 256);
+    for (const std::string& junk : {binary, std::string("[window]\nhost=guard \xff\xfe pc\n"),
+                                    std::string("Dear diary,\ntoday nothing happened.\n"), std::string()}) {
+        std::ofstream(aside) << "an older one";
+        std::ofstream(file, std::ios::binary) << junk;
+        {
+            KeptRun run(file);
+            EXPECT_EQ(run.fx.form->Memo1.text(), "設定檔內容無法辨識，已移至 " + aside.string() + "，改用預設值\r\n\n");
+            EXPECT_EQ(run.fx.form->Edit1.text(), "localhost");
+            EXPECT_EQ(contentsOf(aside), junk) << "kept as it was, in place of the older one";
+            EXPECT_FALSE(fs::exists(file));
+            run.fx.form->Edit1.setText("guard-pc");
+        }
+        const std::string written = contentsOf(file);
+        EXPECT_LT(written.size(), 512u) << written;
+        EXPECT_EQ(written.find("Dear diary"), std::string::npos) << written;
+        EXPECT_NE(written.find("\nhost=guard-pc\n"), std::string::npos) << written;
+        fs::remove(file);
+    }
+}
+
+TEST(SettingsKeeper, WhatTheFileHeldBesideTheSettingsIsNotCarriedOn)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "varnok.conf";
+    std::ofstream(file) << "[window]\nhost=guard-pc\n[notes]\n" << std::string(4000, 'n') << "=1\n";
+    {
+        KeptRun run(file);
+        EXPECT_EQ(run.fx.form->Edit1.text(), "guard-pc");
+        run.fx.form->Edit1.setText("gate-pc");
+    }
+    const std::string written = contentsOf(file);
+    EXPECT_EQ(written.find("[notes]"), std::string::npos) << written;
+    EXPECT_NE(written.find("\nhost=gate-pc\n"), std::string::npos) << written;
+}
+
+TEST(SettingsKeeper, AFileThatCannotBeReadIsOneLogLine)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "varnok.conf";
+    fs::create_directory(file);  // what even root cannot read as a file
+    KeptRun run(file);
+    EXPECT_EQ(run.fx.form->Memo1.text(), "設定檔無法使用，改用預設值: " + file.string() + " (無法讀取)\r\n\n");
+    EXPECT_TRUE(fs::is_directory(file)) << "not moved: it may be the user's";
+}
+
+// Places the settings cannot be written to, even by root, and how each is
+// made writable again.
+struct Unwritable {
+    const char* what;
+    fs::path file;  // relative to the test's folder
+    std::function<bool(const fs::path& file)> lock;
+    std::function<void(const fs::path& file)> unlock;
+};
+
+TEST(SettingsKeeper, ASaveThatFailsIsLoggedOnceUntilOneSucceedsAgain)
+{
+    std::unique_ptr<Immutable> immutable;
+    const auto setImmutable = [&](const fs::path& place) {
+        immutable = std::make_unique<Immutable>(place);
+        return immutable->held();
+    };
+    const auto release = [&](const fs::path&) { immutable.reset(); };
+    const std::vector<Unwritable> cases{
+        {"a read-only file", "varnok.conf", [&](const fs::path& file) { return setImmutable(file); }, release},
+        {"a read-only folder", "varnok/varnok.conf",
+         [&](const fs::path& file) { return setImmutable(file.parent_path()); }, release},
+        {"a file where the folder should be", "varnok/varnok.conf",
+         [](const fs::path& file) {
+             fs::remove_all(file.parent_path());
+             std::ofstream(file.parent_path()) << "x";
+             return true;
+         },
+         [](const fs::path& file) {
+             fs::remove(file.parent_path());
+             fs::create_directory(file.parent_path());
+         }},
+    };
+    std::string skipped;
+    for (const Unwritable& c : cases) {
+        TempFolder folder;
+        const fs::path file = folder.path() / c.file;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file) << "[window]\nhost=guard-pc\n";
+        KeptRun run(file);
+        if (!c.lock(file)) {
+            skipped += std::string(" ") + c.what + ";";
+            continue;
+        }
+        const std::string failed = "無法寫入設定檔 " + file.string();
+        for (const char* host : {"a", "b", "c"}) {
+            run.fx.form->Edit1.setText(host);
+            run.keeper->saveIfChanged();
+        }
+        EXPECT_EQ(timesIn(run.fx.form->Memo1.text(), failed), 1u) << c.what << "\n" << run.fx.form->Memo1.text();
+
+        c.unlock(file);
+        run.keeper->saveIfChanged();
+        EXPECT_EQ(findSettings(qPath(file), false).values.at("window/host"), "c") << c.what;
+        EXPECT_TRUE(c.lock(file));
+        run.fx.form->Edit1.setText("d");
+        run.keeper->saveIfChanged();
+        run.keeper->saveIfChanged();
+        EXPECT_EQ(timesIn(run.fx.form->Memo1.text(), failed), 2u) << c.what << ": said again after a good save";
+        c.unlock(file);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "the immutable attribute cannot be set here, not checked:" << skipped;
 }
 
 }  // namespace

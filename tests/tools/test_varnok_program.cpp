@@ -1,6 +1,7 @@
 // The monitor program as a user starts it from a terminal or at log-in, off
 // screen: its options, and a whole unattended run over the demo camera.
 #include "support/Command.h"
+#include "support/Immutable.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 namespace varnok::test {
 namespace {
@@ -22,17 +24,30 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
     TempFolder folder;  // made private, as Qt wants its runtime folder
     const std::string program = "env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + folder.path().string() + " " +
                                 VARNOK_PROGRAM;
+    const fs::path file = folder.path() / "notes.txt";
+    std::ofstream(file) << "x";
+    const fs::path locked = folder.path() / "locked";
+    fs::create_directory(locked);
+    const Immutable immutable(locked);
     struct Case {
-        const char* arguments;
-        const char* option;
+        std::string arguments;
+        const char* says;  // the option, and what it wants where that is worth checking
     };
-    for (const Case& c : {Case{"--mode film", "--mode"}, Case{"--save-folder /nonexistent/camera", "--save-folder"},
-                          Case{"--reserve-mib lots", "--reserve-mib"}, Case{"--messenger ''", "--messenger"},
-                          Case{"--on-event ' '", "--on-event"}, Case{"--autostart always", "--autostart"}}) {
+    std::vector<Case> cases{{"--mode film", "--mode"},
+                            {"--save-folder /nonexistent/camera", "--save-folder"},
+                            {"--save-folder " + file.string(), "--save-folder wants a folder it can write in"},
+                            {"--save-folder " + (file / "sub").string(), "--save-folder"},
+                            {"--reserve-mib lots", "--reserve-mib"},
+                            {"--messenger ''", "--messenger"},
+                            {"--on-event ' '", "--on-event"},
+                            {"--autostart always", "--autostart wants snapshot, clip, compressed, monitor or off"}};
+    if (immutable.held())
+        cases.push_back({"--save-folder " + locked.string(), "--save-folder"});
+    for (const Case& c : cases) {
         const ToolRun run = runProgram(program, c.arguments, folder.path());
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
-        EXPECT_NE(run.err.find(c.option), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     }
 }
 
@@ -49,8 +64,9 @@ TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
     };
     for (const Case& c : {
              Case{"--help", 0, "--save-folder <DIR>", ""},
+             Case{"--help-all", 0, "--save-folder <DIR>", ""},
              Case{"--version", 0, "varnok 0.1\n", ""},
-             Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'.\nUsage: varnok [options]"},
+             Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'."},
              Case{"/dev/video2", 2, "", "varnok: unexpected argument '/dev/video2'"},
          }) {
         const ToolRun run = runProgram(program, c.arguments, folder.path());
@@ -58,30 +74,84 @@ TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
         EXPECT_NE(run.out.find(c.out), std::string::npos) << c.arguments << run.out;
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.arguments << run.err;
         if (c.status == 2) {
-            EXPECT_TRUE(run.err.ends_with("Usage: varnok [options]; varnok --help lists them\n")) << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_TRUE(run.err.ends_with(" (varnok --help lists the options)\n")) << run.err;
         }
     }
 }
 
-TEST(VarnokProgram, AutostartWritesTheLogInEntryAndOffRemovesIt)
+std::string contentsOf(const fs::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The program as started in `folder`, with its configuration there too.
+std::string startedIn(const fs::path& folder)
+{
+    return "cd " + folder.string() + " && env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + folder.string() +
+           " XDG_CONFIG_HOME=" + folder.string() + " " + VARNOK_PROGRAM;
+}
+
+TEST(VarnokProgram, AutostartRunsWhatWasAskedAndRemembersIt)
 {
     TempFolder home;
-    const std::string program = "env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=" + home.path().string() +
-                                " XDG_CONFIG_HOME=" + home.path().string() + " " + VARNOK_PROGRAM;
+    fs::create_directory(home.path() / "m1home");
     const fs::path entry = home.path() / "autostart/varnok.desktop";
-    const ToolRun on = runProgram(program, "--autostart snapshot", home.path());
+    const fs::path folder = home.path() / "m1home";
+    const fs::path hook = home.path() / "hook.sh";
+    const ToolRun on = runProgram(startedIn(home.path()),
+                                  "--camera 'rtsp://guard:s3cret@cam/stream1' --save-folder ./m1home "
+                                  "--on-event ./hook.sh --autostart snapshot",
+                                  home.path());
     EXPECT_EQ(on.status, 0) << on.err;
-    EXPECT_EQ(on.out, "varnok: autostart entry written: " + entry.string() + "\n");
-    std::ifstream in(entry);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_NE(text.find("\nExec=\"" + std::string(VARNOK_PROGRAM) + "\" --monitor --minimized --mode snapshot\n"),
+    EXPECT_EQ(on.out, "varnok: autostart entry written: " + entry.string() +
+                          ": varnok --camera rtsp://***@cam/stream1 --save-folder " + folder.string() +
+                          " --on-event " + hook.string() + " --monitor --minimized --mode snapshot\n");
+    const std::string text = contentsOf(entry);
+    EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n"));
+    EXPECT_NE(text.find("\nExec=\"" + std::string(VARNOK_PROGRAM) +
+                        "\" --camera \"rtsp://guard:s3cret@cam/stream1\" --save-folder \"" + folder.string() +
+                        "\" --on-event \"" + hook.string() + "\" --monitor --minimized --mode snapshot\n"),
               std::string::npos)
         << text;
-    EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n"));
+    EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
-    const ToolRun off = runProgram(program, "--autostart off", home.path());
+    const fs::path conf = home.path() / "varnok/varnok.conf";
+    const std::string remembered = contentsOf(conf);
+    for (const std::string& line : {std::string("source=rtsp://guard:s3cret@cam/stream1"), "saveFolder=" + folder.string(),
+                                    "onEvent=" + hook.string()})
+        EXPECT_NE(remembered.find("\n" + line + "\n"), std::string::npos) << line << " in\n" << remembered;
+    EXPECT_EQ(fs::status(conf).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const ToolRun off = runProgram(startedIn(home.path()), "--autostart off", home.path());
     EXPECT_EQ(off.status, 0) << off.err;
     EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST(VarnokProgram, PathsAreMadeAbsoluteButNotNamesOnThePathNorAddresses)
+{
+    TempFolder home;
+    struct Case {
+        std::string arguments;
+        std::string exec;  // how the entry carries them
+    };
+    const std::string here = home.path().string();
+    for (const Case& c : {
+             Case{"--camera ./clip.mp4", "--camera \"" + here + "/clip.mp4\""},
+             Case{"--camera ../" + home.path().filename().string() + "/camera.fifo",
+                  "--camera \"" + here + "/camera.fifo\""},
+             Case{"--camera demo", "--camera demo"},
+             Case{"--camera http://cam/video.mjpg", "--camera \"http://cam/video.mjpg\""},
+             Case{"--messenger ./bin/send", "--messenger \"" + here + "/bin/send\""},
+             Case{"--messenger notify", "--messenger notify"},
+         }) {
+        const ToolRun run = runProgram(startedIn(home.path()), c.arguments + " --autostart monitor", home.path());
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(contentsOf(home.path() / "autostart/varnok.desktop").find(c.exec + " --monitor --minimized\n"),
+                  std::string::npos)
+            << c.arguments;
+    }
 }
 
 std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extension)

@@ -1,0 +1,31 @@
+#include "app/RememberedOptions.h"
+
+namespace varnok {
+namespace {
+
+void rememberGiven(const std::optional<std::string>& given, const char* key, SettingsValues& values)
+{
+    if (given)
+        values[key] = *given;
+}
+
+}  // namespace
+
+void rememberOptions(const CommandLine& options, SettingsValues& values)
+{
+    if (!options.firstCamera.empty())
+        values[settingskey::kCameraSource] = options.firstCamera;
+    rememberGiven(options.saveFolder, settingskey::kSaveFolder, values);
+    rememberGiven(options.messenger, settingskey::kMessenger, values);
+    rememberGiven(options.onEvent, settingskey::kOnEvent, values);
+}
+
+std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)
+{
+    if (!options.firstCamera.empty())
+        return options.firstCamera;
+    const auto remembered = found.values.find(settingskey::kCameraSource);
+    return remembered == found.values.end() ? std::string() : remembered->second;
+}
+
+}  // namespace varnok

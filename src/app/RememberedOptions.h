@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/CommandLine.h"
+#include "app/SettingsFile.h"
+
+#include <string>
+
+namespace varnok {
+
+// The options the settings remember, where the command line gives them,
+// put over `values`.
+void rememberOptions(const CommandLine& options, SettingsValues& values);
+
+// The source at driver index 0: the one given with --camera, else the
+// remembered one.
+std::string cameraToOpen(const CommandLine& options, const FoundSettings& found);
+
+}  // namespace varnok

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <string>
+
+namespace varnok {
+
+// The settings file's values by key, in UTF-8.
+using SettingsValues = std::map<std::string, std::string>;
+
+// Every key the settings file may hold; a file with none of them is not one.
+namespace settingskey {
+inline constexpr const char* kSaveFolder = "window/saveFolder";
+inline constexpr const char* kHost = "window/host";
+inline constexpr const char* kMessage = "window/message";
+inline constexpr const char* kRecordingSeconds = "window/recordingSeconds";
+inline constexpr const char* kSnapshotMs = "window/snapshotMs";
+inline constexpr const char* kPreviewRate = "window/previewRate";
+inline constexpr const char* kDetectRate = "window/detectRate";
+inline constexpr const char* kSensitivity = "window/sensitivity";
+inline constexpr const char* kCameraSource = "camera/source";
+inline constexpr const char* kDriverIndex = "camera/driverIndex";
+inline constexpr const char* kWidth = "camera/width";
+inline constexpr const char* kHeight = "camera/height";
+inline constexpr const char* kCompressor = "camera/compressor";
+inline constexpr const char* kQuality = "camera/quality";
+inline constexpr const char* kMessenger = "programs/messenger";
+inline constexpr const char* kOnEvent = "programs/onEvent";
+}  // namespace settingskey
+
+inline constexpr std::array kSettingsKeys{
+    settingskey::kSaveFolder,   settingskey::kHost,       settingskey::kMessage,    settingskey::kRecordingSeconds,
+    settingskey::kSnapshotMs,   settingskey::kPreviewRate, settingskey::kDetectRate, settingskey::kSensitivity,
+    settingskey::kCameraSource, settingskey::kDriverIndex, settingskey::kWidth,      settingskey::kHeight,
+    settingskey::kCompressor,   settingskey::kQuality,    settingskey::kMessenger,  settingskey::kOnEvent,
+};
+
+}  // namespace varnok

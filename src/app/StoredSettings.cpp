@@ -1,0 +1,129 @@
+#include "app/StoredSettings.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace varnok {
+namespace {
+
+namespace key = settingskey;
+
+constexpr std::array<std::pair<VideoCodec, const char*>, 3> kCodecNames{{
+    {VideoCodec::Mpeg4Part2, "mpeg4"},
+    {VideoCodec::H264, "h264"},
+    {VideoCodec::MotionJpeg, "mjpeg"},
+}};
+
+std::string codecName(VideoCodec codec)
+{
+    for (const auto& [known, name] : kCodecNames)
+        if (known == codec)
+            return name;
+    return {};
+}
+
+std::optional<VideoCodec> codecNamed(const std::string& name)
+{
+    for (const auto& [codec, known] : kCodecNames)
+        if (name == known)
+            return codec;
+    return std::nullopt;
+}
+
+std::optional<int> numberIn(const std::string& text)
+{
+    int number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+// Reads the values over `into`; ok() is false once one is not what it
+// should be.
+class Reader {
+public:
+    explicit Reader(const SettingsValues& values) : values_(values) {}
+
+    void text(const char* name, std::string& into) const
+    {
+        if (const auto found = values_.find(name); found != values_.end())
+            into = found->second;
+    }
+    void number(const char* name, int& into)
+    {
+        if (const auto found = values_.find(name); found != values_.end())
+            take(numberIn(found->second), into);
+    }
+    void codec(const char* name, VideoCodec& into)
+    {
+        if (const auto found = values_.find(name); found != values_.end())
+            take(codecNamed(found->second), into);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    template <typename T>
+    void take(const std::optional<T>& value, T& into)
+    {
+        ok_ = ok_ && value.has_value();
+        into = value.value_or(into);
+    }
+
+    const SettingsValues& values_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
+SettingsValues valuesOf(const StoredSettings& settings)
+{
+    const RememberedSettings& w = settings.window;
+    return {
+        {key::kSaveFolder, w.saveFolder},
+        {key::kHost, w.host},
+        {key::kMessage, w.message},
+        {key::kRecordingSeconds, w.recordingSeconds},
+        {key::kSnapshotMs, w.snapshotMs},
+        {key::kPreviewRate, std::to_string(w.previewRate)},
+        {key::kDetectRate, std::to_string(w.detectRate)},
+        {key::kSensitivity, std::to_string(w.sensitivity)},
+        {key::kCameraSource, settings.camera},
+        {key::kDriverIndex, std::to_string(w.camera.driverIndex)},
+        {key::kWidth, std::to_string(w.camera.frameSize.width)},
+        {key::kHeight, std::to_string(w.camera.frameSize.height)},
+        {key::kCompressor, codecName(w.camera.compression.codec)},
+        {key::kQuality, std::to_string(w.camera.compression.quality)},
+        {key::kMessenger, settings.messenger},
+        {key::kOnEvent, settings.onEvent},
+    };
+}
+
+SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& defaults, const TForm1& form)
+{
+    StoredSettings settings = defaults;
+    RememberedSettings& w = settings.window;
+    Reader read(values);
+    read.text(key::kSaveFolder, w.saveFolder);
+    read.text(key::kHost, w.host);
+    read.text(key::kMessage, w.message);
+    read.text(key::kRecordingSeconds, w.recordingSeconds);
+    read.text(key::kSnapshotMs, w.snapshotMs);
+    read.number(key::kPreviewRate, w.previewRate);
+    read.number(key::kDetectRate, w.detectRate);
+    read.number(key::kSensitivity, w.sensitivity);
+    read.text(key::kCameraSource, settings.camera);
+    read.number(key::kDriverIndex, w.camera.driverIndex);
+    read.number(key::kWidth, w.camera.frameSize.width);
+    read.number(key::kHeight, w.camera.frameSize.height);
+    read.codec(key::kCompressor, w.camera.compression.codec);
+    read.number(key::kQuality, w.camera.compression.quality);
+    read.text(key::kMessenger, settings.messenger);
+    read.text(key::kOnEvent, settings.onEvent);
+    if (!read.ok() || !fitsTheWindow(w, form))
+        return {std::nullopt, "數值不合"};
+    return {settings, {}};
+}
+
+}  // namespace varnok

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/SettingsKeys.h"
+#include "monitor/RememberedSettings.h"
+
+#include <optional>
+#include <string>
+
+namespace varnok {
+
+// Everything kept from one run to the next.
+struct StoredSettings {
+    RememberedSettings window;
+    std::string camera;     // the source at driver index 0; empty: /dev/video0
+    std::string messenger;  // empty: "net"
+    std::string onEvent;    // empty: no event hook
+    bool operator==(const StoredSettings&) const = default;
+};
+
+// The settings in the file's values, or the problem when one holds what no
+// window could have.
+struct SettingsRead {
+    std::optional<StoredSettings> settings;
+    std::string problem;
+};
+
+SettingsValues valuesOf(const StoredSettings& settings);
+// Values missing keep those of `defaults`.
+SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& defaults, const TForm1& form);
+
+}  // namespace varnok

@@ -10,11 +10,13 @@
 #include "app/Quitter.h"
 #include "app/RememberedOptions.h"
 #include "app/SettingsKeeper.h"
+#include "app/SingleInstance.h"
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
 #include "capture/ThreadedSource.h"
 #include "image/FrameMemory.h"
+#include "monitor/LogMessages.h"
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>
@@ -62,6 +64,17 @@ varnok::CommandLine readOptions(int argc, char** argv)
     return options;
 }
 
+// A second start for a camera that a running Varnok watches.
+int tellAlreadyWatched(varnok::SingleInstance::Claim claim)
+{
+    if (claim == varnok::SingleInstance::Claim::Shown) {
+        std::fprintf(stderr, "varnok: this camera is already watched; that Varnok's window was brought forward\n");
+        return 0;
+    }
+    std::fprintf(stderr, "varnok: this camera is already watched by a Varnok that does not answer\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -82,7 +95,11 @@ int main(int argc, char** argv)
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
     const varnok::FoundSettings remembered = varnok::findSettings(varnok::settingsPath(), options.fresh);
-    varnok::CameraCatalog cameras(varnok::cameraToOpen(options, remembered));
+    const std::string camera = varnok::cameraToOpen(options, remembered);
+    varnok::SingleInstance instance(camera);
+    if (const auto claim = instance.claim(); claim != varnok::SingleInstance::Claim::Ours)
+        return tellAlreadyWatched(claim);
+    varnok::CameraCatalog cameras(camera);
     varnok::X11UserActivity activity;
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
@@ -102,6 +119,10 @@ int main(int argc, char** argv)
         form.FormCreate();
         varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
         quitter.lastWords = [&settings] { settings.finish(); };
+        instance.answer([&form, &window] {
+            form.log(varnok::logtext::kShownForAnotherStart);
+            window.restoreFromTray();
+        });
         window.showFirstTime(options.minimized);
         if (!quitter.requested())
             status = QApplication::exec();

@@ -102,6 +102,10 @@ inline std::string programEnding(std::string_view why)
     return "結束程式 (" + std::string(why) + ")";
 }
 
+// Varnok was started again for the camera this one watches: this window is
+// brought forward instead of a second monitor.
+inline constexpr std::string_view kShownForAnotherStart = "再次啟動：已顯示此視窗...";
+
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";
 // A notification area appeared later (a tray host started after the program).

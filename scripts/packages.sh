@@ -11,7 +11,7 @@ VARNOK_BUILD_PACKAGES=(
 VARNOK_PACKAGE_PACKAGES=(dpkg-dev)
 # OpenCV only for the benchmark that sets our measuring step beside its own.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
-  dpkg-dev desktop-file-utils appstream man-db
+  dpkg-dev desktop-file-utils appstream man-db xvfb xauth xdotool
   libopencv-core-dev libopencv-imgproc-dev)
 VARNOK_RUN_PACKAGES=(xvfb xauth)
 

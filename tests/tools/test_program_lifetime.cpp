@@ -1,0 +1,214 @@
+// The monitor program left alone: what ends it and what must not, a second
+// start, and a notification area that comes late. Real processes, on a
+// virtual X server where a window system is needed.
+#include "support/ChildProcess.h"
+#include "support/Command.h"
+#include "support/VideoFixture.h"
+#include "support/VirtualDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <memory>
+
+namespace varnok::test {
+namespace {
+
+// A user's home for the program: its settings, log and runtime folders.
+struct ProgramHome {
+    TempFolder home;
+    std::string display;  // empty: off screen
+
+    ProgramHome() { chmod(home.path().c_str(), 0700); }  // as a runtime folder must be
+
+    std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments, const std::string& name = "varnok") const
+    {
+        arguments.insert(arguments.begin(), VARNOK_PROGRAM);
+        const fs::path& h = home.path();
+        std::vector<std::string> environment{"HOME=" + h.string(), "XDG_STATE_HOME=" + (h / "state").string(),
+                                             "XDG_CONFIG_HOME=" + (h / "config").string(),
+                                             "XDG_RUNTIME_DIR=" + h.string()};
+        if (display.empty())
+            environment.push_back("QT_QPA_PLATFORM=offscreen");
+        else
+            environment.insert(environment.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
+        return std::make_unique<ChildProcess>(arguments, environment, h / name);
+    }
+    std::string log() const
+    {
+        std::string text;
+        if (fs::exists(home.path() / "state/varnok"))
+            for (const auto& file : fs::directory_iterator(home.path() / "state/varnok"))
+                text += fileText(file.path());
+        return text;
+    }
+    bool logged(const std::string& line, std::size_t times = 1) const
+    {
+        return eventually([&] { return countIn(log(), line) >= times; }, std::chrono::seconds(90));
+    }
+    static std::size_t countIn(const std::string& text, const std::string& part)
+    {
+        std::size_t count = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+    // Another start for the camera, once one listens: it ends at once when
+    // that one answers.
+    bool answersAnotherStart() const
+    {
+        const auto listening = [this] {
+            for (const auto& file : fs::directory_iterator(home.path()))
+                if (file.path().extension() == ".socket")
+                    return true;
+            return false;
+        };
+        if (!eventually(listening))
+            return false;
+        const auto other = start({"--camera", "demo"}, "other");
+        const std::optional<int> status = other->endedWithin(std::chrono::seconds(60));
+        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 &&
+               other->errors().find("already watched") != std::string::npos;
+    }
+};
+
+bool endedNormally(ChildProcess& program)
+{
+    const std::optional<int> status = program.endedWithin(std::chrono::seconds(60));
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+TEST(ProgramLifetime, ASecondStartBringsTheFirstForwardAndAKilledFirstLeavesNothingInTheWay)
+{
+    ProgramHome user;
+    const auto first = user.start({"--camera", "demo", "--start", "--minimized"});
+    ASSERT_TRUE(user.logged("啟動中...")) << user.log();
+    EXPECT_TRUE(user.answersAnotherStart());
+    EXPECT_TRUE(user.logged("再次啟動：已顯示此視窗...")) << user.log();
+    EXPECT_FALSE(first->ended()) << "the first goes on watching";
+
+    first->signal(SIGKILL);
+    ASSERT_TRUE(first->endedWithin(std::chrono::seconds(60)));
+    const auto next = user.start({"--camera", "demo", "--start", "--minimized"}, "next");
+    EXPECT_TRUE(user.logged("啟動中...", 2)) << "the lock and socket of a killed one are no obstacle\n" << user.log();
+    next->signal(SIGTERM);
+    EXPECT_TRUE(endedNormally(*next));
+}
+
+TEST(ProgramLifetime, ASignalWhileTheStartUpNoticeIsOpenEndsTheProgramAndSaysWhy)
+{
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "SIGTERM"}, std::pair{SIGINT, "SIGINT"}}) {
+        ProgramHome user;
+        const auto program = user.start({"--camera", "demo"});
+        ASSERT_TRUE(user.answersAnotherStart()) << name << ": the notice's own event loop answers";
+        program->signal(signal);
+        EXPECT_TRUE(endedNormally(*program)) << name;
+        EXPECT_EQ(ProgramHome::countIn(user.log(), std::string("結束程式 (收到訊號 ") + name + ")"), 1u)
+            << name << "\n"
+            << user.log();
+    }
+}
+
+TEST(ProgramLifetime, ASignalDuringAClipLeavesItWholeAndTellsItsEnd)
+{
+    ProgramHome user;
+    const fs::path saves = user.home.path() / "saves";
+    const fs::path told = user.home.path() / "told.txt";
+    const fs::path hook = user.home.path() / "hook.sh";
+    fs::create_directory(saves);
+    std::ofstream(hook) << "#!/bin/sh\necho \"$@\" >> '" << told.string() << "'\n";
+    fs::permissions(hook, fs::perms::owner_all);
+    const auto program = user.start({"--camera", "demo", "--mode", "clip", "--minimized", "--save-folder",
+                                     saves.string(), "--on-event", hook.string()});
+    ASSERT_TRUE(eventually([&] { return fileText(told).find("clip-start") != std::string::npos; },
+                           std::chrono::seconds(120)))
+        << user.log();
+    program->signal(SIGTERM);
+    ASSERT_TRUE(endedNormally(*program));
+
+    std::vector<fs::path> clips;
+    for (const auto& entry : fs::directory_iterator(saves))
+        clips.push_back(entry.path());
+    ASSERT_EQ(clips.size(), 1u);
+    EXPECT_TRUE(eventually([&] { return fileText(told).find("clip-end") != std::string::npos; }));
+    EXPECT_NE(fileText(told).find(" " + clips[0].string() + "\n", fileText(told).find("clip-end")), std::string::npos)
+        << fileText(told);
+    EXPECT_EQ(decodeErrors(clips[0].string()), "");
+    EXPECT_NE(probeVideo(clips[0].string(), "nb_read_frames").find("nb_read_frames="), std::string::npos);
+}
+
+// A notification area on the virtual desktop, started when the test says.
+struct TrayHost {
+    std::unique_ptr<ChildProcess> process;
+    void start(const ProgramHome& user)
+    {
+        process = std::make_unique<ChildProcess>(std::vector<std::string>{VARNOK_TRAY_HOST},
+                                                 std::vector<std::string>{"DISPLAY=" + user.display},
+                                                 user.home.path() / "tray");
+    }
+    bool docked() const
+    {
+        return eventually([this] { return process->output().find("dock ") != std::string::npos; });
+    }
+};
+
+TEST(ProgramLifetime, ATrayHostThatStartsLateGetsTheIcon)
+{
+    ProgramHome user;
+    const VirtualDesktop desktop(user.home.path());
+    ASSERT_FALSE(desktop.display().empty());
+    user.display = desktop.display();
+    const auto program = user.start({"--camera", "demo", "--monitor", "--minimized"});
+    ASSERT_TRUE(user.logged("桌面沒有系統匣，程式不顯示圖示...")) << user.log() << program->errors();
+    TrayHost tray;
+    tray.start(user);
+    EXPECT_TRUE(tray.docked()) << program->errors();
+    EXPECT_TRUE(user.logged("系統匣已出現，程式圖示已放入...")) << user.log();
+    program->signal(SIGTERM);
+    EXPECT_TRUE(endedNormally(*program));
+}
+
+// Return pressed on the desktop closes whichever box has the focus.
+bool pressReturnOnBox(const std::string& display, const std::string& title)
+{
+    const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+    const std::string search = "search --onlyvisible --name '^" + title + "$'";
+    if (!eventually([&] { return !commandOutput(xdotool + search + " 2>/dev/null").empty(); }))
+        return false;
+    commandOutput(xdotool + search + " windowfocus --sync key Return 2>&1");
+    return eventually([&] { return commandOutput(xdotool + search + " 2>/dev/null").empty(); });
+}
+
+// A save folder deleted under a monitor that snapshots: each failed snapshot
+// is a box, on a desktop where the window is hidden in the notification area
+// (or minimised, where there is none). Whoever presses Return closes it.
+TEST(ProgramLifetime, ABoxClosedWhileTheWindowIsHiddenEndsNothing)
+{
+    for (const bool withTray : {true, false}) {
+        ProgramHome user;
+        const VirtualDesktop desktop(user.home.path());
+        ASSERT_FALSE(desktop.display().empty());
+        user.display = desktop.display();
+        TrayHost tray;
+        if (withTray)
+            tray.start(user);
+        const fs::path saves = user.home.path() / "saves";
+        fs::create_directory(saves);
+        const auto program =
+            user.start({"--camera", "demo", "--mode", "snapshot", "--minimized", "--save-folder", saves.string()});
+        ASSERT_TRUE(user.logged("抓圖模式...")) << user.log();
+        if (withTray)
+            ASSERT_TRUE(tray.docked());
+        fs::remove_all(saves);
+        ASSERT_TRUE(pressReturnOnBox(user.display, "Varnok....Tarvix5版")) << withTray << "\n" << user.log();
+        EXPECT_TRUE(user.answersAnotherStart()) << withTray << ": still running after its box closed";
+        EXPECT_FALSE(program->ended()) << withTray;
+        program->signal(SIGTERM);
+        EXPECT_TRUE(endedNormally(*program)) << withTray;
+        EXPECT_EQ(ProgramHome::countIn(user.log(), "結束程式"), 1u) << user.log();
+    }
+}
+
+}  // namespace
+}  // namespace varnok::test

@@ -81,7 +81,11 @@ int main(int argc, char** argv)
     varnok::keepFrameMemoryInProcess();
     const varnok::CommandLine options = readOptions(argc, argv);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("varnok"));
+    // The X11 window class comes from the application name, and docks match
+    // it to the desktop entry's name to show the icon; the settings and logs
+    // are found by fixed folder names, so they do not move with it.
+    QApplication::setApplicationName(QStringLiteral(VARNOK_DESKTOP_ID));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VARNOK_DESKTOP_ID));
     varnok::loadQtTranslations(app);
     QFont font(QStringLiteral("Noto Sans CJK TC"));
     font.setPixelSize(12);
@@ -102,7 +106,7 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             options.diskReserve, &watchedHook, &logFile, options.unattended});
+                             options.diskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended});
         varnok::MonitorWindow window(form);
         watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
         form.FormCreate();

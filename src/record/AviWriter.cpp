@@ -1,5 +1,6 @@
 #include "record/AviWriter.h"
 
+#include "record/ErrnoText.h"
 #include "record/WriteAll.h"
 
 #include <fcntl.h>
@@ -331,7 +332,7 @@ void AviWriter::flush()
 
 void AviWriter::fail(int error)
 {
-    throw FileWriteError("無法寫入檔案 " + path_ + "：" + std::strerror(error));
+    throw FileWriteError("無法寫入檔案 " + path_ + "：" + errnoText(error));
 }
 
 }  // namespace varnok

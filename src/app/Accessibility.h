@@ -18,7 +18,7 @@ void nameControls(QWidget& window);
 // frame after frame in reading order, row after row inside), starting at
 // the control named `first`, which also has the focus when the window
 // opens: the one a user comes to the window for. After the last control in
-// reading order Tab goes around to the first.
+// reading order Tab goes around to the first. Both on the window's thread.
 void orderTabs(QWidget& window, const std::vector<Bounds>& frames, const QString& first);
 
 }  // namespace varnok

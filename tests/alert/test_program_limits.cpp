@@ -59,15 +59,19 @@ TEST(ProgramEventHook, AtMostFourRunAndWaitingEventsStartInTurnAsSlotsFree)
     ASSERT_TRUE(waitUntil([&] { return h.startedCount(4); })) << h.stamps().size();
     EXPECT_TRUE(h.starter.notes().take().empty()) << "ten events fit in the queue";
 
-    std::vector<pid_t> children = runningChildren();
-    ASSERT_EQ(children.size(), 4u);
-    kill(children[0], SIGKILL);
-    kill(children[1], SIGKILL);
-    ASSERT_TRUE(waitUntil([&] { return h.startedCount(6); })) << h.stamps().size();
-    EXPECT_EQ(h.starter.running(), 4u);
-    std::vector<std::string> stamps = h.stamps();
-    std::sort(stamps.begin(), stamps.begin() + 4);  // the first four start together
-    EXPECT_EQ(stamps, HangingHook::numbered(1, 6));
+    std::vector<std::string> first = h.stamps();
+    std::sort(first.begin(), first.end());  // the first four start together
+    EXPECT_EQ(first, HangingHook::numbered(1, 4));
+
+    // One hook ended at a time: the oldest waiting event takes its place.
+    for (std::size_t started = 5; started <= 7; ++started) {
+        const std::vector<pid_t> children = runningChildren();
+        ASSERT_EQ(children.size(), 4u);
+        kill(children[0], SIGKILL);
+        ASSERT_TRUE(waitUntil([&] { return h.startedCount(started); })) << h.stamps().size();
+        EXPECT_EQ(h.stamps().back(), "e" + std::to_string(started));
+        EXPECT_EQ(h.starter.running(), 4u);
+    }
 }
 
 TEST(ProgramEventHook, OnlyTheNewestWaitOneNoteABacklogAndTheyStartAtTheEnd)

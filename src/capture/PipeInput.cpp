@@ -13,7 +13,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace varnok {
 namespace {

@@ -4,7 +4,6 @@
 #include "record/WriteAll.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <jpeglib.h>
 #include <unistd.h>

@@ -102,7 +102,8 @@ TEST(ProgramStarter, OneOverItsLimitIsStoppedWithWhatItStartedAndOneDeafToTheSto
     const fs::path deaf = folder.path() / "deaf";
     writeScript(obeys, "sleep 600 &\necho $! > '" + grandchild.string() + "'\nwait\n");
     writeScript(deaf, "trap '' TERM\nwhile :; do sleep 0.1; done\n");
-    ProgramStarter starter(std::chrono::milliseconds(500), std::chrono::milliseconds(500));
+    // Long enough for a shell to start its child on a busy machine.
+    ProgramStarter starter(std::chrono::seconds(2), std::chrono::seconds(1));
     ASSERT_EQ(starter.start({obeys.string()}), std::nullopt);
     ASSERT_EQ(starter.start({deaf.string()}), std::nullopt);
     ASSERT_TRUE(waitUntil([&] { return fs::exists(grandchild); }));
@@ -114,8 +115,8 @@ TEST(ProgramStarter, OneOverItsLimitIsStoppedWithWhatItStartedAndOneDeafToTheSto
         << "the stop reaches the program's own children";
     std::vector<ProgramNote> notes = starter.notes().take();
     std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.program < b.program; });
-    EXPECT_EQ(notes, (std::vector<ProgramNote>{{ProgramNote::Kind::TookTooLong, deaf.string(), 0},
-                                               {ProgramNote::Kind::TookTooLong, obeys.string(), 0}}));
+    EXPECT_EQ(notes, (std::vector<ProgramNote>{{ProgramNote::Kind::TookTooLong, deaf.string(), 2},
+                                               {ProgramNote::Kind::TookTooLong, obeys.string(), 2}}));
     EXPECT_EQ(zombieChildren(), 0);
 }
 

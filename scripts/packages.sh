@@ -8,10 +8,15 @@ VARNOK_BUILD_PACKAGES=(
   libjpeg62-turbo-dev libx11-dev
   fonts-noto-cjk qt6-translations-l10n
 )
-VARNOK_PACKAGE_PACKAGES=(dpkg-dev)
-# OpenCV only for the benchmark that sets our measuring step beside its own.
+# CPack's DEB generator runs file to find the programs in the package and
+# dpkg-shlibdeps (dpkg-dev, which brings binutils) for their dependencies.
+VARNOK_PACKAGE_PACKAGES=(dpkg-dev file)
+# The package test makes the package too. Xvfb and xwininfo (x11-utils) for
+# the test that reads the window's class; OpenCV only for the benchmark that
+# sets our measuring step beside its own.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
-  dpkg-dev desktop-file-utils appstream man-db xvfb xauth xdotool
+  "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
+  xvfb xauth x11-utils xdotool
   libopencv-core-dev libopencv-imgproc-dev)
 VARNOK_RUN_PACKAGES=(xvfb xauth)
 

@@ -9,12 +9,13 @@
 namespace varnok {
 
 // Starts messenger commands. A start is never waited for; what the
-// messenger does with the message is not known.
+// messenger does with the message is not known. Called on the window's
+// thread; the starter looks after the messenger once it runs.
 class Messenger {
 public:
     virtual ~Messenger() = default;
     // Says, naming the program, why the command could not be started.
-    virtual std::optional<std::string> start(const AlertCommand& command) = 0;
+    virtual std::optional<StartFailure> start(const AlertCommand& command) = 0;
 };
 
 // Runs the command with `program` (the messenger "net" unless another is
@@ -22,7 +23,7 @@ public:
 class SpawnMessenger : public Messenger {
 public:
     explicit SpawnMessenger(ProgramStarter& starter, std::string program = "net");
-    std::optional<std::string> start(const AlertCommand& command) override;
+    std::optional<StartFailure> start(const AlertCommand& command) override;
     void setProgram(std::string program) { program_ = std::move(program); }
     const std::string& program() const { return program_; }
 

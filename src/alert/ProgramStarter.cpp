@@ -1,24 +1,58 @@
 #include "alert/ProgramStarter.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
-#include <cstring>
 
 extern char** environ;
 
 namespace varnok {
 namespace {
 
-// How often ended children are looked for while some run.
+// How often ended children and overdue ones are looked for while some run.
 constexpr auto kCollectEvery = std::chrono::milliseconds(200);
+
+// The spawn's settings: quiet standard files and a process group of its own.
+class SpawnSettings {
+public:
+    SpawnSettings()
+    {
+        posix_spawn_file_actions_init(&files_);
+        posix_spawn_file_actions_addopen(&files_, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&files_, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files_, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawnattr_init(&attributes_);
+        posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes_, 0);
+    }
+    ~SpawnSettings()
+    {
+        posix_spawnattr_destroy(&attributes_);
+        posix_spawn_file_actions_destroy(&files_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    // The child's pid, or the errno.
+    int spawn(pid_t& child, std::vector<char*>& argv) const
+    {
+        return posix_spawnp(&child, argv[0], &files_, &attributes_, argv.data(), environ);
+    }
+
+private:
+    posix_spawn_file_actions_t files_;
+    posix_spawnattr_t attributes_;
+};
 
 }  // namespace
 
-ProgramStarter::ProgramStarter() : collector_([this] { collect(); }) {}
+ProgramStarter::ProgramStarter(std::chrono::milliseconds runLimit, std::chrono::milliseconds killGrace)
+    : runLimit_(runLimit), killGrace_(killGrace), collector_([this] { collect(); })
+{
+}
 
 ProgramStarter::~ProgramStarter()
 {
@@ -30,29 +64,22 @@ ProgramStarter::~ProgramStarter()
     collector_.join();
 }
 
-std::optional<std::string> ProgramStarter::start(const std::vector<std::string>& argv)
+std::optional<StartFailure> ProgramStarter::start(const std::vector<std::string>& argv, std::function<void()> ended)
 {
     if (argv.empty() || argv[0].empty())
-        return std::string("no program");
+        return StartFailure{"", ENOENT};
     std::vector<std::string> arguments = argv;
     std::vector<char*> pointers;
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
 
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
     pid_t child = 0;
-    const int failed = posix_spawnp(&child, pointers[0], &files, nullptr, pointers.data(), environ);
-    posix_spawn_file_actions_destroy(&files);
-    if (failed != 0)
-        return argv[0] + ": " + std::strerror(failed);
+    if (const int failed = SpawnSettings().spawn(child, pointers); failed != 0)
+        return StartFailure{argv[0], failed};
     {
         std::lock_guard lock(mutex_);
-        children_.push_back(child);
+        children_.push_back({child, argv[0], Clock::now(), false, std::move(ended)});
     }
     changed_.notify_all();
     return std::nullopt;
@@ -72,8 +99,41 @@ void ProgramStarter::collect()
             changed_.wait(lock, [this] { return stopping_ || !children_.empty(); });
             continue;
         }
-        std::erase_if(children_, [](pid_t child) { return waitpid(child, nullptr, WNOHANG) != 0; });
+        std::vector<Child> ended = reap();
+        stopOverdue(Clock::now());
+        // Callbacks may start programs again: not under the lock.
+        lock.unlock();
+        for (Child& child : ended)
+            if (child.ended)
+                child.ended();
+        lock.lock();
         changed_.wait_for(lock, kCollectEvery, [this] { return stopping_; });
+    }
+}
+
+std::vector<ProgramStarter::Child> ProgramStarter::reap()
+{
+    const auto gone = std::stable_partition(children_.begin(), children_.end(),
+                                            [](const Child& child) { return waitpid(child.pid, nullptr, WNOHANG) == 0; });
+    std::vector<Child> ended(std::make_move_iterator(gone), std::make_move_iterator(children_.end()));
+    children_.erase(gone, children_.end());
+    return ended;
+}
+
+// The leader is not collected yet, so its pid still names its group.
+void ProgramStarter::stopOverdue(Clock::time_point now)
+{
+    for (Child& child : children_) {
+        if (now - child.started < runLimit_)
+            continue;
+        if (!child.stopAsked) {
+            child.stopAsked = true;
+            kill(-child.pid, SIGTERM);
+            const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(runLimit_).count();
+            notes_.add({ProgramNote::Kind::TookTooLong, child.program, static_cast<int>(seconds)});
+        } else if (now - child.started >= runLimit_ + killGrace_) {
+            kill(-child.pid, SIGKILL);
+        }
     }
 }
 

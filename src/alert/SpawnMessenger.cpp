@@ -7,7 +7,7 @@ SpawnMessenger::SpawnMessenger(ProgramStarter& starter, std::string program)
 {
 }
 
-std::optional<std::string> SpawnMessenger::start(const AlertCommand& command)
+std::optional<StartFailure> SpawnMessenger::start(const AlertCommand& command)
 {
     std::vector<std::string> arguments = command.arguments();
     arguments[0] = program_;

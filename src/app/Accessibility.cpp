@@ -77,7 +77,7 @@ void nameControls(QWidget& window)
     }
 }
 
-void orderTabs(QWidget& window, const std::vector<Bounds>& frames)
+void orderTabs(QWidget& window, const std::vector<Bounds>& frames, const QString& first)
 {
     std::vector<QWidget*> stops;
     for (QWidget* widget : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -91,8 +91,13 @@ void orderTabs(QWidget& window, const std::vector<Bounds>& frames)
     std::stable_sort(stops.begin(), stops.end(), [&ordered](const QWidget* a, const QWidget* b) {
         return readingPlace(*a, ordered) < readingPlace(*b, ordered);
     });
+    const auto start = std::find_if(stops.begin(), stops.end(),
+                                    [&first](const QWidget* widget) { return widget->objectName() == first; });
+    std::rotate(stops.begin(), start == stops.end() ? stops.begin() : start, stops.end());
     for (std::size_t i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1], stops[i]);
+    if (!stops.empty())
+        stops.front()->setFocus();
 }
 
 }  // namespace varnok

@@ -2,6 +2,7 @@
 
 #include "controls/Bounds.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <vector>
@@ -13,8 +14,11 @@ namespace varnok {
 // each value shown in a label says what it is the value of.
 void nameControls(QWidget& window);
 
-// Tab goes through the controls in reading order: the left column first,
-// then frame after frame (frames in reading order), row after row inside.
-void orderTabs(QWidget& window, const std::vector<Bounds>& frames);
+// Tab goes through the controls in reading order (the left column, then
+// frame after frame in reading order, row after row inside), starting at
+// the control named `first`, which also has the focus when the window
+// opens: the one a user comes to the window for. After the last control in
+// reading order Tab goes around to the first. Both on the window's thread.
+void orderTabs(QWidget& window, const std::vector<Bounds>& frames, const QString& first);
 
 }  // namespace varnok

@@ -87,7 +87,7 @@ void MonitorWindow::buildControls()
     std::vector<Bounds> frames;
     for (TBevel* bevel : form_.bevels())
         frames.push_back(bevel->bounds());
-    orderTabs(*this, frames);
+    orderTabs(*this, frames, toQString(form_.BitBtn5.name()));
 
     // The latest EventStamp is wider than the room its small frame leaves.
     auto* eventStamp = findChild<QWidget*>(toQString(form_.Label9.name()));

@@ -1,6 +1,7 @@
 #include "app/TrayNotices.h"
 
 #include "app/QtText.h"
+#include "monitor/WindowTexts.h"
 
 namespace varnok {
 namespace {
@@ -17,11 +18,11 @@ std::optional<QString> TrayNotices::noticeFor(const std::vector<std::string>& ev
 {
     if (event.size() < 2)
         return std::nullopt;
-    lastEvent_ = event[0] + " " + event[1];
+    lastEvent_ = std::string(eventWord(event[0])) + " " + event[1];
     if (!windowHidden || !startsARecording(event[0]) || (lastNoticeMs_ && nowMs - *lastNoticeMs_ < kQuietMs))
         return std::nullopt;
     lastNoticeMs_ = nowMs;
-    return toQString(event[1]);
+    return toQString(lastEvent_);
 }
 
 QString TrayNotices::toolTip(std::string_view state) const

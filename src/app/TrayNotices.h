@@ -12,7 +12,8 @@ namespace varnok {
 
 // What the notification area says while the window is hidden there: a
 // notice when a change starts a recording, at most one each 30 s, and a
-// tooltip with the monitor's state and the last event.
+// tooltip with the monitor's state and the last event, each event named in
+// Chinese. On the window's thread.
 class TrayNotices {
 public:
     static constexpr std::int64_t kQuietMs = 30000;

@@ -7,12 +7,12 @@
 namespace varnok {
 
 // Passes every event on to the user's hook, and shows it to the window on
-// the way (for the notification area).
+// the way (for the notification area). All on the window's thread.
 class WatchedEventHook : public EventHook {
 public:
     explicit WatchedEventHook(EventHook& next) : next_(next) {}
 
-    std::optional<std::string> tell(const std::vector<std::string>& event) override
+    std::optional<StartFailure> tell(const std::vector<std::string>& event) override
     {
         if (watcher)
             watcher(event);

@@ -83,7 +83,11 @@ int main(int argc, char** argv)
     const varnok::CommandLine options = readOptions(argc, argv);
     QApplication app(argc, argv);
     varnok::QuitOnSignal quitOnSignal;
-    QApplication::setApplicationName(QStringLiteral("varnok"));
+    // The X11 window class comes from the application name, and docks match
+    // it to the desktop entry's name to show the icon; the settings and logs
+    // are found by fixed folder names, so they do not move with it.
+    QApplication::setApplicationName(QStringLiteral(VARNOK_DESKTOP_ID));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VARNOK_DESKTOP_ID));
     QApplication::setQuitOnLastWindowClosed(false);
     varnok::loadQtTranslations(app);
     QFont font(QStringLiteral("Noto Sans CJK TC"));
@@ -110,7 +114,7 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             options.diskReserve, &watchedHook, &logFile, options.unattended});
+                             options.diskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended});
         varnok::Quitter quitter(form, dialogs);
         quitOnSignal.onSignal = [&quitter](int signal) { quitter.request(varnok::signalReason(signal)); };
         varnok::MonitorWindow window(form, [&quitter](std::string_view why) { quitter.request(why); });

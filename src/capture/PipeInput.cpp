@@ -1,5 +1,6 @@
 #include "capture/PipeInput.h"
 
+#include "record/ErrnoText.h"
 extern "C" {
 #include <libavformat/avio.h>
 #include <libavutil/error.h>
@@ -12,7 +13,6 @@ extern "C" {
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace varnok {
 namespace {
@@ -31,7 +31,7 @@ std::unique_ptr<PipeInput> PipeInput::open(const std::string& path, const std::a
     // Without O_NONBLOCK, open() waits for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = "無法開啟 " + path + "：" + std::strerror(errno);
+        error = "無法開啟 " + path + "：" + errnoText(errno);
         return nullptr;
     }
     std::unique_ptr<PipeInput> pipe(new PipeInput(fd, stop));

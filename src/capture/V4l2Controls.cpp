@@ -1,5 +1,6 @@
 #include "capture/V4l2Controls.h"
 
+#include "capture/V4l2ControlNames.h"
 #include "capture/V4l2Device.h"
 
 #include <fcntl.h>
@@ -51,7 +52,7 @@ void readMenu(const Node& node, CameraControl& control)
         item.id = control.id;
         item.index = static_cast<std::uint32_t>(index);
         if (node.control(VIDIOC_QUERYMENU, &item))
-            control.menu.emplace_back(index, reinterpret_cast<const char*>(item.name));
+            control.menu.emplace_back(index, shownMenuItem(reinterpret_cast<const char*>(item.name)));
     }
 }
 
@@ -62,7 +63,7 @@ std::optional<CameraControl> readControl(const Node& node, const v4l2_queryctrl&
         return std::nullopt;
     CameraControl control;
     control.id = query.id;
-    control.name = reinterpret_cast<const char*>(query.name);
+    control.name = shownControlName(query.id, reinterpret_cast<const char*>(query.name));
     control.kind = *kind;
     control.minimum = query.minimum;
     control.maximum = query.maximum;

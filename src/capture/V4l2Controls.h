@@ -7,7 +7,8 @@
 namespace varnok {
 
 // The controls of a V4L2 device node, through a descriptor of its own (a
-// device may be opened again while another descriptor streams).
+// device may be opened again while another descriptor streams), named as
+// the window shows them.
 class V4l2Controls : public CameraControls {
 public:
     explicit V4l2Controls(std::string path) : path_(std::move(path)) {}

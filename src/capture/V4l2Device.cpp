@@ -1,5 +1,6 @@
 #include "capture/V4l2Device.h"
 
+#include "record/ErrnoText.h"
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <map>
 
 namespace varnok {
@@ -152,7 +152,7 @@ std::string deviceOpenFailure(const std::string& path, int openErrno)
         return "無法開啟 " + path + "：攝影機已拔除";
     if (openErrno == EIO)
         return "無法開啟 " + path + "：攝影機沒有回應，請重新插上";
-    return "無法開啟 " + path + "：攝影機出錯（" + std::strerror(openErrno) + "）";
+    return "無法開啟 " + path + "：攝影機出錯（" + errnoText(openErrno) + "）";
 }
 
 std::optional<V4l2Mode> bestModeFor(const std::vector<V4l2Mode>& modes, FrameSize size)

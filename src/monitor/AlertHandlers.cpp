@@ -24,10 +24,16 @@ void TForm1::SendRecordingEndMessage()
 }
 
 // A warning that could not go out is not passed over in silence.
-void TForm1::reportMessengerFailure(const std::optional<std::string>& failure)
+void TForm1::reportMessengerFailure(const std::optional<StartFailure>& failure)
 {
     if (failure)
         log(logtext::messengerFailed(*failure));
+}
+
+void TForm1::logProgramNotes()
+{
+    for (const ProgramNote& note : services_.programNotes->take())
+        log(logtext::programNote(note));
 }
 
 // A hook that cannot be started is said once, until it starts again.
@@ -38,7 +44,7 @@ void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std
     std::vector<std::string> words{std::string(event), std::string(stamp)};
     if (!file.empty())
         words.push_back(file);
-    const std::optional<std::string> failure = services_.eventHook->tell(words);
+    const std::optional<StartFailure> failure = services_.eventHook->tell(words);
     if (failure && !hookFailureLogged_)
         log(logtext::eventHookFailed(*failure));
     hookFailureLogged_ = failure.has_value();

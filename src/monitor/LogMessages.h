@@ -1,5 +1,8 @@
 #pragma once
 
+#include "alert/ProgramNotes.h"
+#include "record/ErrnoText.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,14 +68,31 @@ inline std::string compressedModeOn(long long seconds)
 inline constexpr std::string_view kCompressedModeOff = "取消即時MPEG壓縮錄影模式...";
 
 // A program the monitor starts could not be started: what and why, as
-// "net: No such file or directory".
-inline std::string messengerFailed(std::string_view why)
+// "net: 檔案或資料夾不存在 (No such file or directory)".
+inline std::string startFailure(const StartFailure& failure)
 {
-    return "無法啟動訊息程式 " + std::string(why);
+    return failure.program + ": " + errnoText(failure.error);
 }
-inline std::string eventHookFailed(std::string_view why)
+inline std::string messengerFailed(const StartFailure& failure)
 {
-    return "無法啟動事件程式 " + std::string(why);
+    return "無法啟動訊息程式 " + startFailure(failure);
+}
+inline std::string eventHookFailed(const StartFailure& failure)
+{
+    return "無法啟動事件程式 " + startFailure(failure);
+}
+// What befell a started program out of the window's sight.
+inline std::string programNote(const ProgramNote& note)
+{
+    switch (note.kind) {
+    case ProgramNote::Kind::NotStarted:
+        return eventHookFailed({note.program, note.number});
+    case ProgramNote::Kind::TookTooLong:
+        return "程式執行超過 " + std::to_string(note.number) + " 秒，已強制結束 " + note.program;
+    case ProgramNote::Kind::EventsDropped:
+        return "事件程式來不及處理，略過較早的事件 " + note.program;
+    }
+    return {};
 }
 // The activity log cannot be kept on disk; said once.
 inline std::string logFileFailed(std::string_view folder)

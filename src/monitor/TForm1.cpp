@@ -5,6 +5,13 @@
 #include "monitor/WindowTexts.h"
 
 namespace varnok {
+namespace {
+
+// Notes come from the starter's thread; a second's delay in the log is of no
+// matter, and the window's thread never waits for them.
+constexpr int kProgramNotesPollMs = 1000;
+
+}  // namespace
 
 TForm1::TForm1(FormServices services)
     : Form1Controls(services.defaultSaveFolder),
@@ -21,7 +28,8 @@ TForm1::TForm1(FormServices services)
               if (state.Capturing == 0 && !startPending_ && startRetryMs_ > 0)
                   startUnattended();
           });
-      }))
+      })),
+      programNotesPoll_(services_.timers.createSlot([this] { runner_.run([this] { logProgramNotes(); }); }))
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
@@ -37,6 +45,8 @@ TForm1::TForm1(FormServices services)
     BitBtn4.OnClick = [this] { BitBtn4Click(); };
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
     TrackBar1.OnChange = [this] { TrackBar1Change(); };
+    if (services_.programNotes)
+        programNotesPoll_->start(kProgramNotesPollMs);
 }
 
 void TForm1::log(std::string_view message)

@@ -45,6 +45,9 @@ struct FormServices {
     EventHook* eventHook = nullptr;
     // Keeps the activity log on disk, when there is one.
     ActivityLogFile* logFile = nullptr;
+    // What befell the messenger and the hook after they were started, when
+    // they are started for real; logged as it comes.
+    ProgramNotes* programNotes = nullptr;
     UnattendedStart unattended = {};
 };
 
@@ -166,7 +169,8 @@ private:
     void stopWorkTimers();
     void untickModes();
     void sendWarningOnce();
-    void reportMessengerFailure(const std::optional<std::string>& failure);
+    void reportMessengerFailure(const std::optional<StartFailure>& failure);
+    void logProgramNotes();
     // Tells the event hook: the event's name, the stamp, the file if any.
     void tellEvent(std::string_view event, std::string_view stamp, const std::string& file = {});
     std::string stampNow() const;
@@ -210,6 +214,7 @@ private:
     std::unique_ptr<TimerHost::Slot> clipPace_;
     std::unique_ptr<TimerHost::Slot> unattendedStart_;
     std::unique_ptr<TimerHost::Slot> startRetry_;
+    std::unique_ptr<TimerHost::Slot> programNotesPoll_;
 
 public:
     // Declared after the services and the runner they are built with.

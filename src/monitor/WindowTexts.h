@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace varnok {
 
@@ -54,6 +55,26 @@ inline std::string rateText(int framesPerSecond)
 inline std::string thresholdText(int scoreThreshold, int productThreshold)
 {
     return std::to_string(scoreThreshold) + "   " + std::to_string(productThreshold);
+}
+
+// An event of the event hook as the notification area names it; the hook's
+// own arguments stay English, as users' scripts test for them.
+inline std::string_view eventWord(std::string_view event)
+{
+    constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+        {"change", "變化"},
+        {"snapshot", "抓圖"},
+        {"clip-start", "錄影開始"},
+        {"clip-end", "錄影結束"},
+        {"recording-start", "壓縮錄影開始"},
+        {"recording-end", "壓縮錄影結束"},
+        {"camera-lost", "攝影機訊號中斷"},
+        {"camera-back", "攝影機恢復"},
+    };
+    for (const auto& [english, chinese] : kWords)
+        if (english == event)
+            return chinese;
+    return event;
 }
 
 }  // namespace varnok

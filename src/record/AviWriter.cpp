@@ -1,5 +1,6 @@
 #include "record/AviWriter.h"
 
+#include "record/ErrnoText.h"
 #include "record/WriteAll.h"
 
 #include <fcntl.h>
@@ -9,7 +10,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace varnok {
 namespace {
@@ -331,7 +331,7 @@ void AviWriter::flush()
 
 void AviWriter::fail(int error)
 {
-    throw FileWriteError("無法寫入檔案 " + path_ + "：" + std::strerror(error));
+    throw FileWriteError("無法寫入檔案 " + path_ + "：" + errnoText(error));
 }
 
 }  // namespace varnok

@@ -1,9 +1,9 @@
 #include "record/JpegWriter.h"
 
+#include "record/ErrnoText.h"
 #include "record/WriteAll.h"
 
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <jpeglib.h>
 #include <unistd.h>
@@ -66,7 +66,7 @@ std::vector<unsigned char> encodeJpeg(const Frame24& frame, int quality)
 
 void writeNewFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    auto fail = [&](int code) { return FileWriteError("無法寫入檔案 " + path + "：" + std::strerror(code)); };
+    auto fail = [&](int code) { return FileWriteError("無法寫入檔案 " + path + "：" + errnoText(code)); };
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw fail(errno);

@@ -1,10 +1,12 @@
 #include "alert/AlertCommand.h"
 #include "alert/EventHook.h"
 #include "alert/Messenger.h"
+#include "support/ChildProcesses.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -56,34 +58,6 @@ TEST(AlertCommand, HostAndMessageAreOneArgumentEach)
     EXPECT_EQ(command.arguments(), expected);
 }
 
-// The children of this process, from /proc: pid and state ('Z' for a zombie).
-std::vector<std::pair<pid_t, char>> childrenOfThisProcess()
-{
-    std::vector<std::pair<pid_t, char>> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // pid (comm) state ppid ...
-        const auto close = line.rfind(')');
-        char state = 0;
-        int parent = 0;
-        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
-            parent == getpid())
-            children.emplace_back(std::stoi(entry.path().filename().string()), state);
-    }
-    return children;
-}
-
-int zombieChildren()
-{
-    int zombies = 0;
-    for (const auto& [pid, state] : childrenOfThisProcess())
-        zombies += state == 'Z';
-    return zombies;
-}
-
 class FakeNetOnPath : public ::testing::Test {
 protected:
     void SetUp() override
@@ -133,30 +107,11 @@ TEST_F(FakeNetOnPath, AMissingMessengerSaysWhichAndWhy)
     setenv("PATH", "/nonexistent", 1);
     ProgramStarter starter;
     SpawnMessenger messenger(starter);
-    EXPECT_EQ(messenger.start(warningAlert("pc", "x")), "net: No such file or directory");
+    EXPECT_EQ(messenger.start(warningAlert("pc", "x")), (StartFailure{"net", ENOENT}));
     SpawnMessenger chosen(starter, "/nonexistent/notify-guard");
-    EXPECT_EQ(chosen.start(warningAlert("pc", "x")), "/nonexistent/notify-guard: No such file or directory");
+    EXPECT_EQ(chosen.start(warningAlert("pc", "x")), (StartFailure{"/nonexistent/notify-guard", ENOENT}));
     EXPECT_FALSE(fs::exists(args()));
     EXPECT_EQ(starter.running(), 0u);
-}
-
-// The threads of this process.
-std::size_t threads()
-{
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
-}
-
-// The children of this process that still run, by pid.
-std::vector<pid_t> runningChildren()
-{
-    std::vector<pid_t> children;
-    for (const auto& [pid, state] : childrenOfThisProcess())
-        if (state != 'Z')
-            children.push_back(pid);
-    return children;
 }
 
 TEST(ProgramStarter, HangingProgramsTieUpNoThreadAndLeaveNoZombieWhenTheyEnd)
@@ -201,8 +156,7 @@ TEST(ProgramStarter, ArgumentsArriveAsGivenUtf8AndBlanksIncluded)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "snapshot\n2008-03-05(09-07-03)\n" + file + "\n");
 
     ProgramEventHook missing(starter, (folder.path() / "none").string());
-    EXPECT_EQ(missing.tell({"change", "2008-03-05(09-07-03)"}),
-              (folder.path() / "none").string() + ": No such file or directory");
+    EXPECT_EQ(missing.tell({"change", "2008-03-05(09-07-03)"}), (StartFailure{(folder.path() / "none").string(), ENOENT}));
 }
 
 }  // namespace

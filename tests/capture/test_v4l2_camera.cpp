@@ -156,22 +156,22 @@ TEST(V4l2Camera, ControlsAreReadSetAndRestoredWhileItStreams)
     ASSERT_TRUE(controls);
     const auto all = controls->list();
     ASSERT_EQ(all.size(), 6u);
-    const CameraControl* powerLine = find(all, "Power Line Frequency");
+    const CameraControl* powerLine = find(all, "電源頻率 (Power Line Frequency)");
     ASSERT_NE(powerLine, nullptr);
     EXPECT_EQ(powerLine->kind, CameraControl::Kind::Menu);
     EXPECT_EQ(powerLine->menu, (std::vector<std::pair<std::int32_t, std::string>>{
-                                   {0, "Disabled"}, {1, "50 Hz"}, {2, "60 Hz"}}));
-    EXPECT_EQ(find(all, "White Balance, Automatic")->kind, CameraControl::Kind::Boolean);
-    EXPECT_TRUE(find(all, "Exposure Time, Absolute")->inactive) << "under automatic exposure";
+                                   {0, "關閉 (Disabled)"}, {1, "50 Hz"}, {2, "60 Hz"}}));
+    EXPECT_EQ(find(all, "自動白平衡 (White Balance, Automatic)")->kind, CameraControl::Kind::Boolean);
+    EXPECT_TRUE(find(all, "曝光時間 (Exposure Time, Absolute)")->inactive) << "under automatic exposure";
 
-    const std::uint32_t brightness = find(all, "Brightness")->id;
+    const std::uint32_t brightness = find(all, "亮度 (Brightness)")->id;
     EXPECT_TRUE(controls->set(brightness, 20));
     EXPECT_FALSE(controls->set(brightness, 200)) << "out of range";
-    EXPECT_TRUE(controls->set(find(all, "Auto Exposure")->id, 1));
-    EXPECT_TRUE(controls->set(find(all, "Exposure Time, Absolute")->id, 300));
+    EXPECT_TRUE(controls->set(find(all, "曝光 (Auto Exposure)")->id, 1));
+    EXPECT_TRUE(controls->set(find(all, "曝光時間 (Exposure Time, Absolute)")->id, 300));
     auto changed = V4l2Controls("/dev/video0").list();
-    EXPECT_EQ(find(changed, "Brightness")->value, 20) << "seen through another descriptor";
-    EXPECT_FALSE(find(changed, "Exposure Time, Absolute")->inactive);
+    EXPECT_EQ(find(changed, "亮度 (Brightness)")->value, 20) << "seen through another descriptor";
+    EXPECT_FALSE(find(changed, "曝光時間 (Exposure Time, Absolute)")->inactive);
 
     controls->restoreDefaults();
     for (const CameraControl& control : controls->list())
@@ -187,11 +187,11 @@ TEST(V4l2Camera, TheSourceDialogShowsTheCamerasSettings)
     m.startCamera();
     m.dialogs.onControls = [](CameraControls& controls) {
         for (const CameraControl& control : controls.list())
-            if (control.name == "Contrast")
+            if (control.name == "對比 (Contrast)")
                 controls.set(control.id, 50);
     };
     m.form->runEvent([&] { m.form->BitBtn2.click(); });
-    EXPECT_EQ(find(V4l2Controls("/dev/video0").list(), "Contrast")->value, 50);
+    EXPECT_EQ(find(V4l2Controls("/dev/video0").list(), "對比 (Contrast)")->value, 50);
     V4l2Controls("/dev/video0").restoreDefaults();  // the double's settings outlive the test
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <regex>
 #include <set>
 #include <thread>
@@ -165,25 +166,46 @@ TEST(EventHook, TheCameraGoingAndComingBackIsTold)
 TEST(EventHook, AHookThatCannotBeStartedIsLoggedOnce)
 {
     HookRun run;
-    run.hook.failure = "/opt/hooks/tell: No such file or directory";
+    run.hook.failure = StartFailure{"/opt/hooks/tell", ENOENT};
     run.level = 40;
     run.clock.advance(3000);
     EXPECT_GE(run.hook.told.size(), 3u) << "a change at every measurement";
-    EXPECT_EQ(countOf(run.form->Memo1.text(), "無法啟動事件程式 /opt/hooks/tell: No such file or directory\r\n\n"), 1u);
+    EXPECT_EQ(countOf(run.form->Memo1.text(), "無法啟動事件程式 /opt/hooks/tell: 檔案或資料夾不存在 (No such file or directory)\r\n\n"), 1u);
 }
 
 TEST(Messenger, AWarningThatCannotBeStartedIsLoggedAndTheBoxUnticksAsEver)
 {
     HookRun run;
-    run.messenger.failure = "net: No such file or directory";
+    run.messenger.failure = StartFailure{"net", EACCES};
     run.form->runEvent([&] { run.form->CheckBox1.setChecked(true); });
     run.level = 40;
     run.clock.advance(1000);
     ASSERT_EQ(run.messenger.started.size(), 1u);
     EXPECT_TRUE(run.form->Memo1.text().ends_with(
-        "無法啟動訊息程式 net: No such file or directory\r\n\n取消傳送訊息...\r\n\n"))
+        "無法啟動訊息程式 net: 沒有權限 (Permission denied)\r\n\n取消傳送訊息...\r\n\n"))
         << run.form->Memo1.text();
     EXPECT_FALSE(run.form->CheckBox1.checked());
+}
+
+TEST(ProgramNotes, WhatBefellAStartedProgramIsLoggedWithinASecond)
+{
+    struct Case {
+        ProgramNote note;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{ProgramNote::Kind::TookTooLong, "/opt/hooks/tell", 60}, "程式執行超過 60 秒，已強制結束 /opt/hooks/tell"},
+        {{ProgramNote::Kind::EventsDropped, "/opt/hooks/tell"}, "事件程式來不及處理，略過較早的事件 /opt/hooks/tell"},
+        {{ProgramNote::Kind::NotStarted, "/opt/hooks/tell", ENOEXEC},
+         "無法啟動事件程式 /opt/hooks/tell: 不是可以執行的程式 (Exec format error)"},
+    };
+    FormFixture fx;
+    fx.startUp();
+    for (const Case& c : cases) {
+        fx.programNotes.add(c.note);
+        fx.clock.advance(1000);
+        EXPECT_EQ(countOf(fx.form->Memo1.text(), std::string(c.line) + "\r\n\n"), 1u) << fx.form->Memo1.text();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -66,22 +67,25 @@ TEST(Accessibility, ATickAndAFieldSetByAnAssistiveToolReachTheMonitor)
     EXPECT_TRUE(w.fx.form->Memo1.text().ends_with("抓圖模式...每500毫秒(ms) 抓一張圖片\r\n\n")) << w.fx.form->Memo1.text();
 }
 
-TEST(Accessibility, TabFollowsTheLayout)
+TEST(Accessibility, TheFirstFocusIsStartAndTabGoesOnInReadingOrder)
 {
     ShownWindow w;
-    // The controls that Tab stops at, in the order of the focus chain.
+    w.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.window));
+    // Where the focus is, and after each press of Tab, once around.
     std::vector<std::string> order;
-    QWidget* first = w.window.findChild<QWidget*>(QStringLiteral("Memo1"));
-    QWidget* at = first;
-    do {
-        if (at->parentWidget() == &w.window && (at->focusPolicy() & Qt::TabFocus))
-            order.push_back(at->objectName().toStdString());
-        at = at->nextInFocusChain();
-    } while (at && at != first && order.size() < 100);
+    for (int press = 0; press <= 22; ++press) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "after " << press << " presses";
+        order.push_back(focus->objectName().toStdString());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    // 啟動 and the modes beside it, the rest of the right side, then around
+    // to the log and the camera's buttons and sliders.
     const std::vector<std::string> expected{
-        "Memo1",     "BitBtn2",   "BitBtn3",   "TrackBar1", "TrackBar2", "TrackBar3", "Edit9",     "Edit5",
-        "Edit6",     "BitBtn4",   "BitBtn5",   "CheckBox2", "CheckBox1", "BitBtn1",   "Edit4",     "Edit1",
-        "Edit2",     "CheckBox3", "Edit7",     "Edit3",     "CheckBox4", "CheckBox5"};
+        "BitBtn5", "CheckBox2", "CheckBox1", "BitBtn1",   "Edit4",     "Edit1",     "Edit2", "CheckBox3",
+        "Edit7",   "Edit3",     "CheckBox4", "CheckBox5", "Memo1",     "BitBtn2",   "BitBtn3", "TrackBar1",
+        "TrackBar2", "TrackBar3", "Edit9",   "Edit5",     "Edit6",     "BitBtn4",   "BitBtn5"};
     EXPECT_EQ(order, expected);
 }
 

@@ -30,17 +30,35 @@ TEST(TrayNotices, ARecordingStartIsToldOnceEachThirtySecondsWhileHidden)
         const auto notice = notices.noticeFor({s.event, kStamp}, s.atMs, s.hidden);
         EXPECT_EQ(notice.has_value(), s.told) << s.event << " at " << s.atMs;
         if (notice) {
-            EXPECT_EQ(notice->toStdString(), kStamp);
+            EXPECT_TRUE(notice->toStdString().ends_with(" " + kStamp)) << notice->toStdString();
         }
     }
 }
 
-TEST(TrayNotices, TheToolTipShowsTheStateAndTheLastEvent)
+TEST(TrayNotices, TheToolTipShowsTheStateAndTheLastEventInChinese)
 {
     TrayNotices notices;
     EXPECT_EQ(notices.toolTip("待命").toStdString(), "Varnok 待命");
-    notices.noticeFor({"clip-end", kStamp, "/srv/x.avi"}, 0, false);
-    EXPECT_EQ(notices.toolTip("錄影中").toStdString(), "Varnok 錄影中\n最近事件 clip-end " + kStamp);
+    struct Case {
+        const char* event;
+        const char* word;
+    };
+    for (const Case& c : {Case{"change", "變化"}, Case{"snapshot", "抓圖"}, Case{"clip-start", "錄影開始"},
+                          Case{"clip-end", "錄影結束"}, Case{"recording-start", "壓縮錄影開始"},
+                          Case{"recording-end", "壓縮錄影結束"}, Case{"camera-lost", "攝影機訊號中斷"},
+                          Case{"camera-back", "攝影機恢復"}}) {
+        notices.noticeFor({c.event, kStamp, "/srv/x.avi"}, 0, false);
+        EXPECT_EQ(notices.toolTip("錄影中").toStdString(), std::string("Varnok 錄影中\n最近事件 ") + c.word + " " + kStamp)
+            << c.event;
+    }
+}
+
+TEST(TrayNotices, TheNoticeNamesTheEventInChinese)
+{
+    TrayNotices notices;
+    const auto notice = notices.noticeFor({"recording-start", kStamp, "/srv/x.avi"}, 0, true);
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(notice->toStdString(), "壓縮錄影開始 " + kStamp);
 }
 
 }  // namespace

@@ -17,25 +17,25 @@ public:
 // Keeps the commands it is asked to start instead of starting them.
 class RecordedMessenger : public Messenger {
 public:
-    std::optional<std::string> start(const AlertCommand& command) override
+    std::optional<StartFailure> start(const AlertCommand& command) override
     {
         started.push_back(command);
         return failure;
     }
     std::vector<AlertCommand> started;
-    std::optional<std::string> failure;  // what every start answers
+    std::optional<StartFailure> failure;  // what every start answers
 };
 
 // Keeps the events it is told.
 class RecordedEventHook : public EventHook {
 public:
-    std::optional<std::string> tell(const std::vector<std::string>& event) override
+    std::optional<StartFailure> tell(const std::vector<std::string>& event) override
     {
         told.push_back(event);
         return failure;
     }
     std::vector<std::vector<std::string>> told;
-    std::optional<std::string> failure;
+    std::optional<StartFailure> failure;
 };
 
 }  // namespace varnok::test

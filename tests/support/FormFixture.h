@@ -37,8 +37,10 @@ struct BasicFormFixture {
     CountedActivity activity;
     RecordedMessenger messenger;
     RecordedEventHook hook;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{
-        clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder, diskReserve, &hook, logFile, unattended});
+    ProgramNotes programNotes;
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{clock, clock, dialogs, cameras, dialogs,
+                                                                         activity, messenger, kHomeFolder, diskReserve,
+                                                                         &hook, logFile, &programNotes, unattended});
 
     // Program start-up as the application does it: create, then show.
     void startUp()

@@ -1,5 +1,6 @@
 // The monitor program as a user starts it from a terminal or at log-in, off
-// screen: its options, and a whole unattended run over the demo camera.
+// screen or on a virtual X server: its options, its window's class, and a
+// whole unattended run over the demo camera.
 #include "support/Command.h"
 #include "support/Immutable.h"
 #include "support/VideoFixture.h"
@@ -11,7 +12,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -202,6 +207,85 @@ TEST(VarnokProgram, UnattendedItRecordsTheDemoScenesVisitorAndLogsToDisk)
         EXPECT_NE(found, std::string::npos) << "'" << line << "' in its place in\n" << log;
         at = found == std::string::npos ? at : found;
     }
+}
+
+// A virtual X server of its own, on a display number it picks itself.
+class VirtualDisplay {
+public:
+    VirtualDisplay()
+    {
+        int ends[2];
+        if (pipe(ends) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ends[0]);
+            const std::string fd = std::to_string(ends[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        // The number comes once the server takes clients.
+        FILE* in = fdopen(ends[0], "r");
+        char line[32] = {};
+        if (std::fgets(line, sizeof line, in))
+            name_ = ":" + std::string(line, std::strcspn(line, "\n"));
+        std::fclose(in);
+    }
+    ~VirtualDisplay()
+    {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The WM_CLASS of every window on the display: instance and class.
+std::set<std::pair<std::string, std::string>> windowClasses(const std::string& display)
+{
+    const std::string tree = commandOutput("xwininfo -display " + display + " -root -tree 2>/dev/null");
+    const std::regex hint(R"re(\("([^"]*)" "([^"]*)"\))re");
+    std::set<std::pair<std::string, std::string>> classes;
+    for (auto at = std::sregex_iterator(tree.begin(), tree.end(), hint); at != std::sregex_iterator(); ++at)
+        classes.emplace((*at)[1], (*at)[2]);
+    return classes;
+}
+
+TEST(VarnokProgram, ItsWindowClassIsTheDesktopEntrysName)
+{
+    const std::string desktopId = fs::path(VARNOK_DESKTOP_FILE).stem().string();
+    std::ifstream entry(VARNOK_DESKTOP_FILE);
+    const std::string entryText{std::istreambuf_iterator<char>(entry), {}};
+    EXPECT_NE(entryText.find("\nStartupWMClass=" + desktopId + "\n"), std::string::npos) << entryText;
+
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TempFolder home;
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("DISPLAY", display.name().c_str(), 1);
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+        execl(VARNOK_PROGRAM, "varnok", "--fresh", "--start", "--camera", "demo", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::set<std::pair<std::string, std::string>> classes;
+    for (int tenth = 0; tenth < 300 && classes.empty(); ++tenth) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        classes = windowClasses(display.name());
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    const std::set<std::pair<std::string, std::string>> expected{{"varnok", desktopId}};
+    EXPECT_EQ(classes, expected);
 }
 
 }  // namespace

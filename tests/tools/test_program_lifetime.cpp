@@ -3,6 +3,7 @@
 // virtual X server where a window system is needed.
 #include "support/ChildProcess.h"
 #include "support/Command.h"
+#include "support/FfmpegServer.h"
 #include "support/VideoFixture.h"
 #include "support/VirtualDesktop.h"
 
@@ -165,6 +166,30 @@ TEST(ProgramLifetime, ATrayHostThatStartsLateGetsTheIcon)
     tray.start(user);
     EXPECT_TRUE(tray.docked()) << program->errors();
     EXPECT_TRUE(user.logged("系統匣已出現，程式圖示已放入...")) << user.log();
+    program->signal(SIGTERM);
+    EXPECT_TRUE(endedNormally(*program));
+}
+
+// Log-in as it happens: the monitor starts before its network camera is up
+// and before the panel holding the notification area.
+TEST(ProgramLifetime, AtLogInItWaitsForALateCameraAndALateTrayWithoutABox)
+{
+    ProgramHome user;
+    const VirtualDesktop desktop(user.home.path());
+    ASSERT_FALSE(desktop.display().empty());
+    user.display = desktop.display();
+    FfmpegServer camera;
+    const auto program = user.start({"--camera", camera.url(), "--monitor", "--minimized"});
+    ASSERT_TRUE(user.logged("攝影機尚未就緒，稍後自動重試...")) << user.log();
+    TrayHost tray;
+    tray.start(user);
+    EXPECT_TRUE(tray.docked());
+    ASSERT_TRUE(camera.start());
+    EXPECT_TRUE(user.logged("監控模式...")) << user.log();
+    const std::string boxes = commandOutput("DISPLAY=" + user.display +
+                                            " xdotool search --onlyvisible --name '^(注意|Varnok....Tarvix5版)$'");
+    EXPECT_EQ(boxes, "") << "no box waits for anyone";
+    EXPECT_EQ(ProgramHome::countIn(user.log(), "攝影機連接失敗..."), 1u) << user.log();
     program->signal(SIGTERM);
     EXPECT_TRUE(endedNormally(*program));
 }

@@ -1,10 +1,11 @@
 #include "app/MonitorWindow.h"
-#include "support/FormFixture.h"
+#include "support/MonitoringFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -96,6 +97,53 @@ TEST(MonitorWindow, StartedMinimizedItWaitsInTheTrayOrTheTaskBar)
     else
         EXPECT_TRUE(window.isMinimized()) << "minimised where there is no notification area";
     EXPECT_EQ(fx.dialogs.boxes.size(), 1u) << "the show handler ran: its notice";
+}
+
+TEST(MonitorWindow, ItsCloseAndTheTraysQuitEndTheProgramSayingWhyAndHidingDoesNot)
+{
+    FormFixture fx;
+    std::vector<std::string> quits;
+    MonitorWindow window(*fx.form, [&quits](std::string_view why) { quits.emplace_back(why); });
+    window.show();
+    window.hide();
+    EXPECT_TRUE(quits.empty());
+    window.show();
+    window.close();
+    EXPECT_EQ(quits, std::vector<std::string>{"關閉視窗"});
+
+    QAction* quit = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            for (QAction* action : menu->actions())
+                quit = action->text() == QStringLiteral("結束 Varnok") ? action : quit;
+    ASSERT_NE(quit, nullptr) << "the notification area's menu";
+    quit->trigger();
+    EXPECT_EQ(quits, (std::vector<std::string>{"關閉視窗", "系統匣選單"}));
+}
+
+// A camera lost while the window is hidden or minimised is told in the
+// notification area; while it is seen, the window itself tells.
+TEST(MonitorWindow, TheFormKnowsWhetherAnyoneSeesTheWindow)
+{
+    struct Case {
+        const char* name;
+        std::function<void(MonitorWindow&)> leave;
+        std::size_t notices;
+    };
+    const Case cases[] = {
+        {"shown", [](MonitorWindow&) {}, 0},
+        {"hidden", [](MonitorWindow& window) { window.hide(); }, 1},
+        {"minimised", [](MonitorWindow& window) { window.showMinimized(); }, 1},
+    };
+    for (const Case& c : cases) {
+        Monitoring run;
+        MonitorWindow window(*run.form);
+        window.show();
+        c.leave(window);
+        run.camera->lost = true;
+        ASSERT_NE(run.whenLogged("攝影機訊號中斷...", 3000), -1) << c.name;
+        EXPECT_EQ(run.dialogs.desktopNotices.size(), c.notices) << c.name;
+    }
 }
 
 TEST(MonitorWindow, TheLogShowsItsNewestLineAfterHideAppendsAndShow)

@@ -2,6 +2,7 @@
 // welcome: hooks run at most four at once, later events wait (the newest
 // sixteen), and a program over its run limit is stopped, group and all.
 #include "alert/EventHook.h"
+#include "support/ChildProcess.h"
 #include "support/ChildProcesses.h"
 #include "support/VideoFixture.h"
 
@@ -27,7 +28,7 @@ struct HangingHook {
     {
         for (pid_t child : runningChildren())
             kill(child, SIGKILL);
-        waitUntil([&] { return starter.running() == 0; });
+        eventually([&] { return starter.running() == 0; });
     }
 
     // The stamps of the hooks started so far, in the order they started.
@@ -56,7 +57,7 @@ TEST(ProgramEventHook, AtMostFourRunAndWaitingEventsStartInTurnAsSlotsFree)
     for (const std::string& stamp : HangingHook::numbered(1, 10))
         ASSERT_EQ(hook.tell({"change", stamp}), std::nullopt);
     EXPECT_EQ(h.starter.running(), 4u);
-    ASSERT_TRUE(waitUntil([&] { return h.startedCount(4); })) << h.stamps().size();
+    ASSERT_TRUE(eventually([&] { return h.startedCount(4); })) << h.stamps().size();
     EXPECT_TRUE(h.starter.notes().take().empty()) << "ten events fit in the queue";
 
     std::vector<std::string> first = h.stamps();
@@ -68,7 +69,7 @@ TEST(ProgramEventHook, AtMostFourRunAndWaitingEventsStartInTurnAsSlotsFree)
         const std::vector<pid_t> children = runningChildren();
         ASSERT_EQ(children.size(), 4u);
         kill(children[0], SIGKILL);
-        ASSERT_TRUE(waitUntil([&] { return h.startedCount(started); })) << h.stamps().size();
+        ASSERT_TRUE(eventually([&] { return h.startedCount(started); })) << h.stamps().size();
         EXPECT_EQ(h.stamps().back(), "e" + std::to_string(started));
         EXPECT_EQ(h.starter.running(), 4u);
     }
@@ -83,9 +84,9 @@ TEST(ProgramEventHook, OnlyTheNewestWaitOneNoteABacklogAndTheyStartAtTheEnd)
             hook.tell({"change", stamp});
         const std::vector<ProgramNote> notes = h.starter.notes().take();
         EXPECT_EQ(notes, (std::vector<ProgramNote>{{ProgramNote::Kind::EventsDropped, h.program.string()}}));
-        ASSERT_TRUE(waitUntil([&] { return h.startedCount(4); }));
+        ASSERT_TRUE(eventually([&] { return h.startedCount(4); }));
     }
-    ASSERT_TRUE(waitUntil([&] { return h.startedCount(20); })) << h.stamps().size();
+    ASSERT_TRUE(eventually([&] { return h.startedCount(20); })) << h.stamps().size();
     const std::vector<std::string> stamps = h.stamps();
     std::vector<std::string> waited(stamps.begin() + 4, stamps.end());
     std::sort(waited.begin(), waited.end());
@@ -106,12 +107,12 @@ TEST(ProgramStarter, OneOverItsLimitIsStoppedWithWhatItStartedAndOneDeafToTheSto
     ProgramStarter starter(std::chrono::seconds(2), std::chrono::seconds(1));
     ASSERT_EQ(starter.start({obeys.string()}), std::nullopt);
     ASSERT_EQ(starter.start({deaf.string()}), std::nullopt);
-    ASSERT_TRUE(waitUntil([&] { return fs::exists(grandchild); }));
+    ASSERT_TRUE(eventually([&] { return fs::exists(grandchild); }));
     pid_t sleeper = 0;
-    ASSERT_TRUE(waitUntil([&] { return (std::ifstream(grandchild) >> sleeper) && sleeper > 0; }));
+    ASSERT_TRUE(eventually([&] { return (std::ifstream(grandchild) >> sleeper) && sleeper > 0; }));
 
-    ASSERT_TRUE(waitUntil([&] { return starter.running() == 0; })) << "the deaf one is killed";
-    EXPECT_TRUE(waitUntil([&] { const char state = processState(sleeper); return state == 0 || state == 'Z'; }))
+    ASSERT_TRUE(eventually([&] { return starter.running() == 0; })) << "the deaf one is killed";
+    EXPECT_TRUE(eventually([&] { const char state = processState(sleeper); return state == 0 || state == 'Z'; }))
         << "the stop reaches the program's own children";
     std::vector<ProgramNote> notes = starter.notes().take();
     std::sort(notes.begin(), notes.end(), [](const auto& a, const auto& b) { return a.program < b.program; });

@@ -45,6 +45,16 @@ struct HookRun : Monitoring {
         }
         return events;
     }
+    // Monitoring afresh with the compressor chosen, recording compressed.
+    void tickCompressed()
+    {
+        form->state.CompressorChosen = 1;
+        form->runEvent([&] {
+            form->CheckBox2.setChecked(false);
+            form->CheckBox2.setChecked(true);
+            form->CheckBox5.setChecked(true);
+        });
+    }
     std::string onlyFile(const char* extension) const
     {
         std::vector<std::string> found;
@@ -95,12 +105,7 @@ TEST(EventHook, AClipIsToldAtItsStartAndItsEnd)
 TEST(EventHook, ACompressedRecordingIsToldAtItsStartAndItsEnd)
 {
     HookRun run;
-    run.form->state.CompressorChosen = 1;
-    run.form->runEvent([&] {
-        run.form->CheckBox2.setChecked(false);
-        run.form->CheckBox2.setChecked(true);
-        run.form->CheckBox5.setChecked(true);
-    });
+    run.tickCompressed();
     run.form->Edit3.setText("0");
     run.level = 40;
     run.clock.advance(1000);
@@ -122,14 +127,8 @@ TEST(EventHook, EndingTheProgramCutsRecordingsShortWholeAndTellsTheirEnds)
     };
     for (const Case& c : {Case{"clip", &TForm1::CheckBox4, "clip-end"}, Case{"compressed", nullptr, "recording-end"}}) {
         HookRun run(c.mode);
-        if (!c.mode) {
-            run.form->state.CompressorChosen = 1;
-            run.form->runEvent([&] {
-                run.form->CheckBox2.setChecked(false);
-                run.form->CheckBox2.setChecked(true);
-                run.form->CheckBox5.setChecked(true);
-            });
-        }
+        if (!c.mode)
+            run.tickCompressed();
         run.form->Edit3.setText("60");
         run.level = 40;
         run.clock.advance(1000);

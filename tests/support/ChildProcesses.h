@@ -81,17 +81,4 @@ inline void writeScript(const std::filesystem::path& path, const std::string& bo
     std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
-// Checks the condition every 10 ms until it holds; false when it does not
-// within the limit, which is only there so that a fault ends the test.
-inline bool waitUntil(const std::function<bool()>& condition, std::chrono::seconds limit = std::chrono::seconds(20))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 }  // namespace varnok::test

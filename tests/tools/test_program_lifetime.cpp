@@ -2,6 +2,7 @@
 // start, and a notification area that comes late. Real processes, on a
 // virtual X server where a window system is needed.
 #include "support/ChildProcess.h"
+#include "support/ChildProcesses.h"
 #include "support/Command.h"
 #include "support/FfmpegServer.h"
 #include "support/VideoFixture.h"
@@ -118,8 +119,7 @@ TEST(ProgramLifetime, ASignalDuringAClipLeavesItWholeAndTellsItsEnd)
     const fs::path told = user.home.path() / "told.txt";
     const fs::path hook = user.home.path() / "hook.sh";
     fs::create_directory(saves);
-    std::ofstream(hook) << "#!/bin/sh\necho \"$@\" >> '" << told.string() << "'\n";
-    fs::permissions(hook, fs::perms::owner_all);
+    writeScript(hook, "echo \"$@\" >> '" + told.string() + "'\n");
     const auto program = user.start({"--camera", "demo", "--mode", "clip", "--minimized", "--save-folder",
                                      saves.string(), "--on-event", hook.string()});
     ASSERT_TRUE(eventually([&] { return fileText(told).find("clip-start") != std::string::npos; },

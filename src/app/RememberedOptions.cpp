@@ -1,5 +1,7 @@
 #include "app/RememberedOptions.h"
 
+#include "capture/CameraCatalog.h"
+
 namespace varnok {
 namespace {
 
@@ -13,7 +15,7 @@ void rememberGiven(const std::optional<std::string>& given, const char* key, Set
 
 void rememberOptions(const CommandLine& options, SettingsValues& values)
 {
-    if (!options.firstCamera.empty())
+    if (!options.firstCamera.empty() && options.firstCamera != CameraCatalog::kDemo)
         values[settingskey::kCameraSource] = options.firstCamera;
     rememberGiven(options.saveFolder, settingskey::kSaveFolder, values);
     rememberGiven(options.messenger, settingskey::kMessenger, values);
@@ -26,6 +28,13 @@ std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)
         return options.firstCamera;
     const auto remembered = found.values.find(settingskey::kCameraSource);
     return remembered == found.values.end() ? std::string() : remembered->second;
+}
+
+// The demo stands in for a camera not attached yet (run.sh starts it so):
+// remembered, it would hide the real one once attached.
+std::string cameraToRemember(const CommandLine& options, const FoundSettings& found)
+{
+    return cameraToOpen(options.firstCamera == CameraCatalog::kDemo ? CommandLine{} : options, found);
 }
 
 }  // namespace varnok

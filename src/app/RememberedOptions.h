@@ -14,5 +14,7 @@ void rememberOptions(const CommandLine& options, SettingsValues& values);
 // The source at driver index 0: the one given with --camera, else the
 // remembered one.
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found);
+// The source the settings keep: as cameraToOpen, but the demo is never kept.
+std::string cameraToRemember(const CommandLine& options, const FoundSettings& found);
 
 }  // namespace varnok

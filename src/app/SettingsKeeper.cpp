@@ -28,8 +28,8 @@ SettingsKeeper::SettingsKeeper(const FoundSettings& found, const CommandLine& op
             use(saved_);
         }
     }
-    // The cameras were set up with this one before the window existed.
-    camera_ = cameraToOpen(options, found);
+    // The cameras were set up before the window existed.
+    camera_ = cameraToRemember(options, found);
     useOptions(options);
     connect(&poll_, &QTimer::timeout, this, &SettingsKeeper::saveIfChanged);
     poll_.start(kPollMs);

@@ -158,6 +158,11 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     other.firstCamera = "/dev/video2";
     EXPECT_EQ(KeptRun(path, other).camera, "/dev/video2") << "--camera goes over the remembered one";
     EXPECT_EQ(KeptRun(path).camera, "/dev/video2") << "and is remembered in its place";
+
+    CommandLine demo;
+    demo.firstCamera = "demo";
+    EXPECT_EQ(KeptRun(path, demo).camera, "demo");
+    EXPECT_EQ(KeptRun(path).camera, "/dev/video2") << "the demo, a stand-in for a missing camera, is not remembered";
 }
 
 TEST(SettingsKeeper, ADamagedValueIsOneLogLineAndTheDefaults)

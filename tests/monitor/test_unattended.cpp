@@ -137,7 +137,7 @@ TEST(Unattended, ACameraNotReadyIsTriedAgainLessOftenWithoutABoxAndMonitoredOnce
     EXPECT_EQ(f.Label29.caption(), "等待攝影機") << "the state the status bar and the tooltip show";
 
     auto camera = run.cameras.answerAt(0, {64, 48});
-    camera->produce = [camera](int) { return ScriptedFeed::greyFrame(camera->size, 100); };
+    camera->produce = [size = camera->size](int) { return ScriptedFeed::greyFrame(size, 100); };
     run.clock.advance(60100);
     EXPECT_EQ(f.state.Capturing, 1);
     EXPECT_TRUE(f.CheckBox2.checked());

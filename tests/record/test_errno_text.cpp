@@ -26,8 +26,11 @@ TEST(ErrnoText, CommonErrorsInChineseWithTheEnglishToSearchFor)
 
 TEST(ErrnoText, AnUncommonErrorKeepsTheCLibrarysText)
 {
-    for (const int error : {ENOTSOCK, EXDEV, 100000})
-        EXPECT_EQ(errnoText(error), std::strerror(error)) << error;
+    for (const int error : {ENOTSOCK, EXDEV, 100000}) {
+        // Copied at once: the C library reuses the text of an unknown error.
+        const std::string own = std::strerror(error);
+        EXPECT_EQ(errnoText(error), own) << error;
+    }
 }
 
 }  // namespace

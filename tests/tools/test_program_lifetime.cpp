@@ -95,7 +95,7 @@ TEST(ProgramLifetime, ASecondStartBringsTheFirstForwardAndAKilledFirstLeavesNoth
     const auto next = user.start({"--camera", "demo", "--start", "--minimized"}, "next");
     EXPECT_TRUE(user.logged("啟動中...", 2)) << "the lock and socket of a killed one are no obstacle\n" << user.log();
     next->signal(SIGTERM);
-    EXPECT_TRUE(endedNormally(*next));
+    EXPECT_TRUE(endedNormally(*next)) << next->errors();
 }
 
 TEST(ProgramLifetime, ASignalWhileTheStartUpNoticeIsOpenEndsTheProgramAndSaysWhy)
@@ -105,7 +105,7 @@ TEST(ProgramLifetime, ASignalWhileTheStartUpNoticeIsOpenEndsTheProgramAndSaysWhy
         const auto program = user.start({"--camera", "demo"});
         ASSERT_TRUE(user.answersAnotherStart()) << name << ": the notice's own event loop answers";
         program->signal(signal);
-        EXPECT_TRUE(endedNormally(*program)) << name;
+        EXPECT_TRUE(endedNormally(*program)) << program->errors() << name;
         EXPECT_EQ(ProgramHome::countIn(user.log(), std::string("結束程式 (收到訊號 ") + name + ")"), 1u)
             << name << "\n"
             << user.log();
@@ -126,7 +126,7 @@ TEST(ProgramLifetime, ASignalDuringAClipLeavesItWholeAndTellsItsEnd)
                            std::chrono::seconds(120)))
         << user.log();
     program->signal(SIGTERM);
-    ASSERT_TRUE(endedNormally(*program));
+    ASSERT_TRUE(endedNormally(*program)) << program->errors();
 
     std::vector<fs::path> clips;
     for (const auto& entry : fs::directory_iterator(saves))
@@ -167,7 +167,7 @@ TEST(ProgramLifetime, ATrayHostThatStartsLateGetsTheIcon)
     EXPECT_TRUE(tray.docked()) << program->errors();
     EXPECT_TRUE(user.logged("系統匣已出現，程式圖示已放入...")) << user.log();
     program->signal(SIGTERM);
-    EXPECT_TRUE(endedNormally(*program));
+    EXPECT_TRUE(endedNormally(*program)) << program->errors();
 }
 
 // Log-in as it happens: the monitor starts before its network camera is up
@@ -191,7 +191,7 @@ TEST(ProgramLifetime, AtLogInItWaitsForALateCameraAndALateTrayWithoutABox)
     EXPECT_EQ(boxes, "") << "no box waits for anyone";
     EXPECT_EQ(ProgramHome::countIn(user.log(), "攝影機連接失敗..."), 1u) << user.log();
     program->signal(SIGTERM);
-    EXPECT_TRUE(endedNormally(*program));
+    EXPECT_TRUE(endedNormally(*program)) << program->errors();
 }
 
 // Return pressed on the desktop closes whichever box has the focus.
@@ -230,7 +230,7 @@ TEST(ProgramLifetime, ABoxClosedWhileTheWindowIsHiddenEndsNothing)
         EXPECT_TRUE(user.answersAnotherStart()) << withTray << ": still running after its box closed";
         EXPECT_FALSE(program->ended()) << withTray;
         program->signal(SIGTERM);
-        EXPECT_TRUE(endedNormally(*program)) << withTray;
+        EXPECT_TRUE(endedNormally(*program)) << program->errors() << withTray;
         EXPECT_EQ(ProgramHome::countIn(user.log(), "結束程式"), 1u) << user.log();
     }
 }

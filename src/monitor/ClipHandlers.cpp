@@ -151,7 +151,6 @@ std::exception_ptr TForm1::settleClip()
 // never run. The writer has at most its queue and the index left to write.
 void TForm1::cutClipForQuit()
 {
-    clipPace_->stop();
     if (!clip_->closing)
         endClip(true);
     clipPace_->stop();

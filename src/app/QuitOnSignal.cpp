@@ -11,9 +11,22 @@ namespace varnok {
 
 int QuitOnSignal::wakeUp_[2] = {-1, -1};
 
+void QuitOnSignal::catchFromNowOn()
+{
+    if (wakeUp_[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeUp_) != 0)
+        return;
+    struct sigaction action = {};
+    action.sa_handler = caught;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
 QuitOnSignal::QuitOnSignal()
 {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, wakeUp_) != 0)
+    catchFromNowOn();
+    if (wakeUp_[0] < 0)
         return;
     notifier_ = new QSocketNotifier(wakeUp_[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] {
@@ -25,12 +38,6 @@ QuitOnSignal::QuitOnSignal()
         else
             QCoreApplication::quit();
     });
-    struct sigaction action = {};
-    action.sa_handler = caught;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 }
 
 QuitOnSignal::~QuitOnSignal()

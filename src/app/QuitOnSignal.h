@@ -9,11 +9,15 @@ namespace varnok {
 
 // Turns SIGTERM (log-out, shutdown, kill) and SIGINT (Ctrl+C in a terminal)
 // into a call of `onSignal` on the window's thread, from whichever event loop
-// runs: the main one, or a box's before the main one started. Made first
-// thing, so that no moment of the program's life loses a signal; one caught
-// before `onSignal` is set waits in the pipe until an event loop reads it.
+// runs: the main one, or a box's before the main one started. A signal
+// caught before then (connecting to the display takes a moment) waits in the
+// pipe until an event loop reads it.
 class QuitOnSignal : public QObject {
 public:
+    // Catches the signals from now on, before any Qt object exists: first
+    // thing in main, so that no moment of the program's life loses one.
+    static void catchFromNowOn();
+    // Once the application object exists.
     QuitOnSignal();
     ~QuitOnSignal() override;
 

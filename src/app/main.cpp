@@ -79,6 +79,7 @@ int tellAlreadyWatched(varnok::SingleInstance::Claim claim)
 
 int main(int argc, char** argv)
 {
+    varnok::QuitOnSignal::catchFromNowOn();
     varnok::keepFrameMemoryInProcess();
     const varnok::CommandLine options = readOptions(argc, argv);
     QApplication app(argc, argv);

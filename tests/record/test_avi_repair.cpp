@@ -60,8 +60,9 @@ public:
 };
 
 // Runs `work` in a child process that tells each finished frame through a
-// pipe, kills it after `runFor`, and gives the number of frames it finished.
-int framesBeforeKill(const std::function<void(int tell)>& work, std::chrono::milliseconds runFor)
+// pipe, kills it once it told `told` of them (however long that takes on a
+// loaded machine), and gives the number of frames it finished.
+int framesBeforeKill(const std::function<void(int tell)>& work, int told)
 {
     int channel[2];
     if (pipe(channel) != 0)
@@ -73,11 +74,12 @@ int framesBeforeKill(const std::function<void(int tell)>& work, std::chrono::mil
         _exit(0);
     }
     close(channel[1]);
-    std::this_thread::sleep_for(runFor);
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
     int finished = 0;
     char byte;
+    while (finished < told && read(channel[0], &byte, 1) == 1)
+        ++finished;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
     while (read(channel[0], &byte, 1) == 1)
         ++finished;
     close(channel[0]);
@@ -106,7 +108,7 @@ TEST(AviRepair, AClipKilledMidWayKeepsEveryFrameItWrote)
 {
     TempFolder folder;
     const fs::path clip = folder.path() / "2008-03-05(09-07-03).avi";
-    const int finished = framesBeforeKill(clipWriter(clip), 400ms);
+    const int finished = framesBeforeKill(clipWriter(clip), 20);
     ASSERT_GT(finished, 10);
     const std::string before = headerFrames(clip);
     EXPECT_TRUE(before == "nb_frames=0\n" || before == "nb_frames=N/A\n") << before << "as the crash left it";
@@ -139,13 +141,18 @@ TEST(AviRepair, ARecordingKilledMidWayPlaysAndSeeksAgain)
                 (void)!write(tell, "f", 1);
             }
         },
-        2500ms);
-    ASSERT_GT(finished, 30);
+        75);  // 2.5 s at least
+    ASSERT_GE(finished, 75);
     const AviRepair repaired = repairAvi(file.string());
     ASSERT_EQ(repaired.outcome, AviRepair::Outcome::Repaired) << repaired.problem;
     EXPECT_GT(repaired.frames, 40u) << "about 30 a second for 2.5 s";
+    // A loaded machine makes the recorder repeat frames it had no time for:
+    // empty chunks, which the index counts and a decoder skips.
     const std::string n = std::to_string(repaired.frames);
-    EXPECT_EQ(probeVideo(file.string(), "nb_frames,nb_read_frames"), "nb_frames=" + n + "\nnb_read_frames=" + n + "\n");
+    const std::string holdingData = commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=size "
+                                                  "-of csv=p=0 '" + file.string() + "' | awk '$1 > 0' | wc -l");
+    EXPECT_EQ(probeVideo(file.string(), "nb_frames,nb_read_frames"),
+              "nb_frames=" + n + "\nnb_read_frames=" + std::to_string(std::stoi(holdingData)) + "\n");
     EXPECT_EQ(decodeErrors(file.string()), "");
     const std::string keys = commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 '" +
                                            file.string() + "' | grep -c K");
@@ -161,7 +168,7 @@ TEST(AviRepair, AClipPastItsFirstRiffGetsItsOpenDmlIndexesBack)
     constexpr std::uint64_t kRiffBytes = 40 * 1024;
     TempFolder folder;
     const fs::path clip = folder.path() / "long.avi";
-    const int finished = framesBeforeKill(clipWriter(clip, kRiffBytes), 500ms);
+    const int finished = framesBeforeKill(clipWriter(clip, kRiffBytes), 60);
     ASSERT_GT(finished, 40);
     std::ifstream in(clip, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};

@@ -34,6 +34,7 @@ void TForm1::CheckBox4Click()
     if (CheckBox3.checked()) {
         CheckBox5.setEnabled(false);
     } else if (CheckBox4.checked()) {
+        diskFullTold_ = false;
         CheckBox5.setEnabled(false);
         log(logtext::frameSequenceModeOn(wholeNumber(Edit3.text())));
     } else {

@@ -27,6 +27,7 @@ int recordingInterval(const std::string& edit3)
 void TForm1::CheckBox5Click()
 {
     if (CheckBox5.checked()) {
+        diskFullTold_ = false;
         CheckBox3.setEnabled(false);
         CheckBox4.setEnabled(false);
         Edit3.setEnabled(false);

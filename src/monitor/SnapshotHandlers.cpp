@@ -9,6 +9,8 @@
 #include <climits>
 #include <cmath>
 
+#include <utility>
+
 namespace varnok {
 namespace {
 
@@ -30,6 +32,7 @@ int snapshotInterval(const std::string& text)
 void TForm1::CheckBox3Click()
 {
     if (CheckBox3.checked()) {
+        diskFullTold_ = false;
         log(logtext::snapshotModeOn(Edit7.text()));
         CheckBox5.setEnabled(false);
         Edit7.setEnabled(false);
@@ -85,9 +88,13 @@ void TForm1::Timer6Timer()
 
 bool TForm1::diskHasRoom(std::uint64_t bytes)
 {
-    if (roomFor(saveFolder(), services_.diskReserve, bytes))
+    if (roomFor(saveFolder(), services_.diskReserve, bytes)) {
+        diskFullTold_ = false;
         return true;
-    log(logtext::kDiskFull);
+    }
+    // Every measurement that sees a change asks again; a full disk is news once.
+    if (!std::exchange(diskFullTold_, true))
+        log(logtext::kDiskFull);
     return false;
 }
 

@@ -200,6 +200,7 @@ private:
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
+    bool diskFullTold_ = false;  // since the disk last had room or a mode was ticked
     bool startPending_ = false;  // a start waits for the camera to answer
     bool unattendedTicks_ = false;  // ticked once the unattended start's camera answers
     bool unattendedRun_ = false;    // the pending start is the unattended one

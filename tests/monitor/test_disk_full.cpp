@@ -31,14 +31,26 @@ struct RecordingInto : Monitoring {
         tickMonitoring(true);
         whenLogged(kSampled, 7000);
         form->Edit3.setText("10");
-        form->runEvent([&] {
-            TCheckBox& box = mode == Mode::Snapshots ? form->CheckBox3 : mode == Mode::Clip ? form->CheckBox4 : form->CheckBox5;
-            box.setChecked(true);
-        });
+        tickMode(mode);
         if (mode == Mode::Compressed) {
             dialogs.compressionAnswer = Compression{VideoCodec::MotionJpeg, 100};
             form->runEvent([&] { form->BitBtn4.click(); });
         }
+    }
+    void tickMode(Mode mode)
+    {
+        form->runEvent([&] {
+            TCheckBox& box = mode == Mode::Snapshots ? form->CheckBox3 : mode == Mode::Clip ? form->CheckBox4 : form->CheckBox5;
+            box.setChecked(true);
+        });
+    }
+    void untickModes()
+    {
+        form->runEvent([&] {
+            form->CheckBox3.setChecked(false);
+            form->CheckBox4.setChecked(false);
+            form->CheckBox5.setChecked(false);
+        });
     }
     static Frame24 noise(FrameSize size, int n)
     {
@@ -81,10 +93,16 @@ TEST(DiskReserve, NoRecordingStartsBelowItAndMonitoringGoesOn)
         run.respondToArmedChange();
         run.clock.advance(3000);
         EXPECT_TRUE(filesIn(folder.path()).empty());
-        EXPECT_GE(countOf(run.form->Memo1.text(), kDiskFull), 1u);
+        EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull), 1u) << "said once, not at every change";
         EXPECT_FALSE(run.form->Timer6.enabled() || run.form->Timer5.enabled());
         EXPECT_TRUE(run.form->Timer2.enabled()) << "measuring goes on";
         EXPECT_EQ(run.dialogs.boxes.size(), 1u) << "a log line, not a box";
+
+        run.untickModes();
+        run.tickMode(mode);
+        run.respondToArmedChange();
+        run.clock.advance(3000);
+        EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull), 2u) << "said again for a mode ticked anew";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -152,10 +153,19 @@ std::uint64_t AviWriter::riffBytesAfter(std::uint32_t frameBytes) const
     return position() - riffAt_ + 8 + frameBytes + (frameBytes & 1) + indexes;
 }
 
+bool AviWriter::unlinked() const
+{
+    struct stat info {};
+    return ::fstat(fd_, &info) == 0 && info.st_nlink == 0;
+}
+
 void AviWriter::writeFrame(const std::uint8_t* bytes)
 {
     if (fd_ < 0)
         throw FileWriteError("影片已關閉: " + path_);
+    // A file whose folder was deleted takes every byte and keeps none.
+    if (unlinked())
+        throw FileWriteError("錄影檔或存檔資料夾不見了：" + path_);
     const std::uint32_t size = stream_.format.biSizeImage;
     if (!riffEntries_.empty() && riffBytesAfter(size) > riffLimit_) {
         finishRiff();

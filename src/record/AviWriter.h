@@ -53,6 +53,8 @@ private:
         std::uint32_t duration;
     };
 
+    // True once the file was deleted (by hand, or with its folder).
+    bool unlinked() const;
     void writeHeaders();
     void startRiff(const char* type);
     void finishRiff();

@@ -176,16 +176,21 @@ TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)
 
 TEST(SaveFolder, VanishingDuringARecordingEndsItAtOnce)
 {
-    TempFolder parent;
-    const fs::path folder = parent.path() / "camera";
-    fs::create_directory(folder);
-    RecordingInto run(folder, Mode::Compressed, 0);
-    run.respondToArmedChange();
-    ASSERT_TRUE(run.form->Timer5.enabled());
-    fs::remove_all(folder);
-    ASSERT_TRUE(run.loggedWithin("錄影檔或存檔資料夾不見了", 3s));
-    EXPECT_FALSE(run.form->Timer5.enabled());
-    EXPECT_EQ(run.dialogs.boxes.size(), 2u);
+    for (const Mode mode : {Mode::Clip, Mode::Compressed}) {
+        TempFolder parent;
+        const fs::path folder = parent.path() / "camera";
+        fs::create_directory(folder);
+        RecordingInto run(folder, mode, 0);
+        run.form->Edit3.setText("60");
+        run.respondToArmedChange();
+        ASSERT_TRUE(run.form->recordingClip() || run.form->Timer5.enabled());
+        fs::remove_all(folder);
+        ASSERT_TRUE(run.loggedWithin("錄影檔或存檔資料夾不見了", 3s)) << run.form->Memo1.text();
+        EXPECT_TRUE(run.waitFor([&] { return !run.form->recordingClip(); }, 30s));
+        EXPECT_FALSE(run.form->Timer5.enabled());
+        EXPECT_EQ(countOf(run.form->Memo1.text(), "錄影檔或存檔資料夾不見了"), 1u) << "said once";
+        EXPECT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and the failure's box";
+    }
 }
 
 }  // namespace

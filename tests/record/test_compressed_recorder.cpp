@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ranges>
 #include <thread>
 
 namespace varnok::test {
@@ -38,6 +40,12 @@ TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
         EXPECT_EQ(probeVideo(file.string(), "codec_name,width,height"),
                   std::string("codec_name=") + c.name + "\nwidth=66\nheight=50\n");
         EXPECT_EQ(decodeErrors(file), "") << c.name;
+        // Grey levels 1 to 6, decoded as a player would: a range mistake
+        // lifts the darkest to 16 or more.
+        const std::string grey = commandOutput("ffmpeg -v error -i '" + file.string() + "' -f rawvideo -pix_fmt gray -");
+        ASSERT_FALSE(grey.empty()) << c.name;
+        const auto level = [](char byte) { return static_cast<unsigned char>(byte); };
+        EXPECT_LE(std::ranges::max(grey | std::views::transform(level)), 10) << c.name;
         const RecorderStats stats = recorder.stats();
         EXPECT_GT(stats.encoded, 5) << c.name;
         EXPECT_GT(stats.repeated, 0) << "the camera was slower than 30 frames a second";

@@ -16,6 +16,7 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 namespace varnok {
 namespace {
@@ -58,6 +59,7 @@ struct CompressedRecorder::Encoder {
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
+    FrameSize scaledFrom{};
     bool headerWritten = false;
 
     ~Encoder()
@@ -88,11 +90,33 @@ struct CompressedRecorder::Encoder {
         throw FileWriteError("錄影寫入失敗：" + ffmpegError(result));
     }
 
+    // The converter from the camera's bitmaps, made anew only when their size
+    // changes. The output's range is set before it is set up, so that the
+    // converter chosen honours it.
+    bool scaleFrom(FrameSize size)
+    {
+        if (scaler && size == scaledFrom)
+            return true;
+        sws_freeContext(scaler);
+        scaler = sws_alloc_context();
+        scaledFrom = size;
+        const std::pair<const char*, std::int64_t> options[] = {
+            {"srcw", size.width},          {"srch", size.height},
+            {"src_format", AV_PIX_FMT_BGR24}, {"dstw", codec->width},
+            {"dsth", codec->height},       {"dst_format", codec->pix_fmt},
+            {"sws_flags", SWS_BILINEAR},   {"dst_range", codec->color_range == AVCOL_RANGE_JPEG ? 1 : 0}};
+        for (const auto& [name, value] : options)
+            av_opt_set_int(scaler, name, value, 0);
+        if (scaler && sws_init_context(scaler, nullptr, nullptr) >= 0)
+            return true;
+        sws_freeContext(scaler);
+        scaler = nullptr;
+        return false;
+    }
+
     void encodeFrame(const Frame24& frame, std::int64_t pts)
     {
-        scaler = sws_getCachedContext(scaler, frame.width(), frame.height(), AV_PIX_FMT_BGR24, codec->width,
-                                      codec->height, codec->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler || av_frame_make_writable(picture) < 0)
+        if (!scaleFrom({frame.width(), frame.height()}) || av_frame_make_writable(picture) < 0)
             throw FileWriteError("錄影轉換失敗");
         // The bitmap's rows are bottom-up: start at the top row, step backwards.
         const std::uint8_t* source[1] = {frame.scanLine(0)};
@@ -137,7 +161,11 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     e.codec->time_base = av_inv_q(rate);
     e.codec->framerate = rate;
     e.codec->gop_size = static_cast<int>(std::ceil(fps));  // a key frame a second
-    e.codec->pix_fmt = compression.codec == VideoCodec::MotionJpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    // Motion JPEG is full range, said as such rather than through the old
+    // full-range format, which swscale warns of at every frame.
+    e.codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    if (compression.codec == VideoCodec::MotionJpeg)
+        e.codec->color_range = AVCOL_RANGE_JPEG;
     e.codec->thread_count = 1;
     applyQuality(e.codec, compression);
     if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
@@ -151,6 +179,7 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     e.picture = av_frame_alloc();
     e.packet = av_packet_alloc();
     e.picture->format = e.codec->pix_fmt;
+    e.picture->color_range = e.codec->color_range;
     e.picture->width = e.codec->width;
     e.picture->height = e.codec->height;
     if (av_frame_get_buffer(e.picture, 0) < 0)

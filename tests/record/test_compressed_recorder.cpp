@@ -9,13 +9,47 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
 #include <ranges>
 #include <thread>
+#include <utility>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace varnok::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// FFmpeg's warnings while it lives: a recording should print none.
+class FfmpegWarnings {
+public:
+    FfmpegWarnings() { av_log_set_callback(&FfmpegWarnings::keep); }
+    ~FfmpegWarnings() { av_log_set_callback(av_log_default_callback); }
+    static std::vector<std::string> taken()
+    {
+        const std::lock_guard lock(mutex_);
+        return std::exchange(lines_, {});
+    }
+
+private:
+    static void keep(void*, int level, const char* format, va_list arguments)
+    {
+        if (level > AV_LOG_WARNING)
+            return;
+        char line[512];
+        std::vsnprintf(line, sizeof line, format, arguments);
+        const std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+    }
+    static inline std::mutex mutex_;
+    static inline std::vector<std::string> lines_;
+};
 
 TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
 {
@@ -26,6 +60,7 @@ TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
     for (const Case& c : {Case{VideoCodec::Mpeg4Part2, "mpeg4"}, Case{VideoCodec::H264, "h264"},
                           Case{VideoCodec::MotionJpeg, "mjpeg"}}) {
         TempFolder folder;
+        const FfmpegWarnings warnings;
         const fs::path file = folder.path() / "recording.avi";
         auto feed = std::make_shared<ScriptedFeed>();
         feed->size = {66, 50};
@@ -37,6 +72,7 @@ TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
             feed->deliverNext();
         }
         EXPECT_EQ(recorder.stop(), RecordingEnd{}) << c.name;
+        EXPECT_EQ(FfmpegWarnings::taken(), std::vector<std::string>{}) << c.name;
         EXPECT_EQ(probeVideo(file.string(), "codec_name,width,height"),
                   std::string("codec_name=") + c.name + "\nwidth=66\nheight=50\n");
         EXPECT_EQ(decodeErrors(file), "") << c.name;

@@ -33,8 +33,10 @@ QString instanceBase(const std::string& camera)
 }  // namespace
 
 SingleInstance::SingleInstance(const std::string& camera)
-    : lockPath_(instanceBase(camera) + QStringLiteral(".lock")), socketPath_(instanceBase(camera) + QStringLiteral(".socket"))
 {
+    const QString base = instanceBase(camera);
+    lockPath_ = base + QStringLiteral(".lock");
+    socketPath_ = base + QStringLiteral(".socket");
 }
 
 SingleInstance::~SingleInstance()

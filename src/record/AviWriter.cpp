@@ -1,6 +1,7 @@
 #include "record/AviWriter.h"
 
 #include "record/ErrnoText.h"
+#include "record/FileWriteError.h"
 #include "record/WriteAll.h"
 
 #include <fcntl.h>
@@ -165,7 +166,7 @@ void AviWriter::writeFrame(const std::uint8_t* bytes)
         throw FileWriteError("影片已關閉: " + path_);
     // A file whose folder was deleted takes every byte and keeps none.
     if (unlinked())
-        throw FileWriteError("錄影檔或存檔資料夾不見了：" + path_);
+        throw FileWriteError(fileGoneText(path_));
     const std::uint32_t size = stream_.format.biSizeImage;
     if (!riffEntries_.empty() && riffBytesAfter(size) > riffLimit_) {
         finishRiff();

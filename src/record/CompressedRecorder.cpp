@@ -267,7 +267,7 @@ bool CompressedRecorder::keepsGoing()
 {
     std::lock_guard lock(statsMutex_);
     if (!std::filesystem::exists(path_)) {
-        end_.error = "錄影檔或存檔資料夾不見了：" + path_;
+        end_.error = fileGoneText(path_);
         return false;
     }
     if (!roomFor(folder_, diskReserve_)) {

@@ -42,10 +42,11 @@ private:
     {
         if (level > AV_LOG_WARNING)
             return;
-        char line[512];
-        std::vsnprintf(line, sizeof line, format, arguments);
+        std::string line(512, '\0');
+        const int length = std::vsnprintf(line.data(), line.size(), format, arguments);
+        line.resize(length < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(length), line.size() - 1));
         const std::lock_guard lock(mutex_);
-        lines_.emplace_back(line);
+        lines_.push_back(std::move(line));
     }
     static inline std::mutex mutex_;
     static inline std::vector<std::string> lines_;

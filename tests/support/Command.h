@@ -10,6 +10,22 @@
 
 namespace varnok::test {
 
+// A file's whole text; empty when there is none.
+inline std::string fileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// How often `part` stands in `text`.
+inline std::size_t countOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 // What a shell command prints on standard output.
 inline std::string commandOutput(const std::string& command)
 {
@@ -57,8 +73,7 @@ inline ToolRun runProgram(const std::string& program, const std::string& argumen
     for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         run.out.append(buffer, got);
     run.status = WEXITSTATUS(pclose(pipe));
-    std::ifstream in(errors);
-    run.err.assign(std::istreambuf_iterator<char>(in), {});
+    run.err = fileText(errors);
     std::filesystem::remove(errors);
     return run;
 }

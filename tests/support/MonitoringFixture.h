@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Command.h"
 #include "support/FormFixture.h"
 
 #include <string>
@@ -7,14 +8,6 @@
 namespace varnok::test {
 
 inline const std::string kSampled = "熱機完成..樣本取樣完畢";
-
-inline std::size_t countOf(const std::string& text, const std::string& line)
-{
-    std::size_t count = 0;
-    for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
-        ++count;
-    return count;
-}
 
 // A monitor previewing a camera whose every grab gives a new uniform frame of
 // the level `level` (changeable by the test).

@@ -47,14 +47,7 @@ struct ProgramHome {
     }
     bool logged(const std::string& line, std::size_t times = 1) const
     {
-        return eventually([&] { return countIn(log(), line) >= times; }, std::chrono::seconds(90));
-    }
-    static std::size_t countIn(const std::string& text, const std::string& part)
-    {
-        std::size_t count = 0;
-        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++count;
-        return count;
+        return eventually([&] { return countOf(log(), line) >= times; }, std::chrono::seconds(90));
     }
     // Another start for the camera, once one listens: it ends at once when
     // that one answers.
@@ -106,7 +99,7 @@ TEST(ProgramLifetime, ASignalWhileTheStartUpNoticeIsOpenEndsTheProgramAndSaysWhy
         ASSERT_TRUE(user.answersAnotherStart()) << name << ": the notice's own event loop answers";
         program->signal(signal);
         EXPECT_TRUE(endedNormally(*program)) << program->errors() << name;
-        EXPECT_EQ(ProgramHome::countIn(user.log(), std::string("結束程式 (收到訊號 ") + name + ")"), 1u)
+        EXPECT_EQ(countOf(user.log(), std::string("結束程式 (收到訊號 ") + name + ")"), 1u)
             << name << "\n"
             << user.log();
     }
@@ -189,7 +182,7 @@ TEST(ProgramLifetime, AtLogInItWaitsForALateCameraAndALateTrayWithoutABox)
     const std::string boxes = commandOutput("DISPLAY=" + user.display +
                                             " xdotool search --onlyvisible --name '^(注意|Varnok....Tarvix5版)$'");
     EXPECT_EQ(boxes, "") << "no box waits for anyone";
-    EXPECT_EQ(ProgramHome::countIn(user.log(), "攝影機連接失敗..."), 1u) << user.log();
+    EXPECT_EQ(countOf(user.log(), "攝影機連接失敗..."), 1u) << user.log();
     program->signal(SIGTERM);
     EXPECT_TRUE(endedNormally(*program)) << program->errors();
 }
@@ -223,15 +216,16 @@ TEST(ProgramLifetime, ABoxClosedWhileTheWindowIsHiddenEndsNothing)
         const auto program =
             user.start({"--camera", "demo", "--mode", "snapshot", "--minimized", "--save-folder", saves.string()});
         ASSERT_TRUE(user.logged("抓圖模式...")) << user.log();
-        if (withTray)
+        if (withTray) {
             ASSERT_TRUE(tray.docked());
+        }
         fs::remove_all(saves);
         ASSERT_TRUE(pressReturnOnBox(user.display, "Varnok....Tarvix5版")) << withTray << "\n" << user.log();
         EXPECT_TRUE(user.answersAnotherStart()) << withTray << ": still running after its box closed";
         EXPECT_FALSE(program->ended()) << withTray;
         program->signal(SIGTERM);
         EXPECT_TRUE(endedNormally(*program)) << program->errors() << withTray;
-        EXPECT_EQ(ProgramHome::countIn(user.log(), "結束程式"), 1u) << user.log();
+        EXPECT_EQ(countOf(user.log(), "結束程式"), 1u) << user.log();
     }
 }
 

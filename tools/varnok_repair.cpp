@@ -3,8 +3,8 @@
 //
 //   varnok-repair FILE...
 //
-// Prints one line a file; exits 2 when a file is no AVI or cannot be
-// repaired, 0 otherwise.
+// Prints one line a file; exits 2 when a file is left as it was because it
+// is no AVI, holds no whole frame or cannot be repaired, 0 otherwise.
 #include "record/AviRepair.h"
 
 #include <cstdio>
@@ -26,6 +26,10 @@ int main(int argc, char** argv)
             break;
         case AviRepair::Outcome::Repaired:
             std::printf("%s: repaired, %u frames\n", argv[i], result.frames);
+            break;
+        case AviRepair::Outcome::NoWholeFrame:
+            std::fprintf(stderr, "varnok-repair: %s: no whole frame, left as it was\n", argv[i]);
+            status = 2;
             break;
         case AviRepair::Outcome::NotAvi:
         case AviRepair::Outcome::Unreadable:

@@ -37,6 +37,11 @@ inline std::string recordingRepaired(std::string_view name, std::uint32_t frames
 {
     return "修復影片 " + std::string(name) + " (" + std::to_string(frames) + " 格)";
 }
+// A recording a crash left without a single whole frame: nothing to keep.
+inline std::string emptyRecordingRemoved(std::string_view name)
+{
+    return "刪除沒有完整畫格的影片 " + std::string(name);
+}
 // A snapshot series still timed after capture was stopped.
 inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";

@@ -80,7 +80,7 @@ void TForm1::tickUnattendedModes()
 void TForm1::repairUnfinishedRecordings()
 {
     for (const RepairedFile& file : varnok::repairUnfinishedRecordings(saveFolder()))
-        log(logtext::recordingRepaired(file.name, file.frames));
+        log(file.removed ? logtext::emptyRecordingRemoved(file.name) : logtext::recordingRepaired(file.name, file.frames));
 }
 
 void TForm1::showPreviewRate()

@@ -1,246 +1,60 @@
 #include "record/AviRepair.h"
 
+#include "record/AviHeaders.h"
+#include "record/AviIndexBytes.h"
 #include "record/FileLock.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "record/MoviScan.h"
+#include "record/RiffFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <optional>
 #include <regex>
-#include <vector>
+#include <variant>
 
 namespace varnok {
 namespace {
 
-constexpr std::uint32_t kKeyFrame = 0x10;  // AVIIF_KEYFRAME
 constexpr std::uint32_t kHasIndex = 0x10;  // AVIF_HASINDEX
-
-std::uint32_t le32(const std::uint8_t* bytes)
-{
-    return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
-
-void putLe32(std::uint8_t* bytes, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-bool unknownSize(std::uint32_t size)
-{
-    return size == 0 || size == 0xFFFFFFFF;
-}
-
-// The open file, read and patched in place.
-class AviFile {
-public:
-    explicit AviFile(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC))
-    {
-        struct stat info{};
-        if (fd_ >= 0 && ::fstat(fd_, &info) == 0)
-            size_ = static_cast<std::uint64_t>(info.st_size);
-    }
-    ~AviFile()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    AviFile(const AviFile&) = delete;
-    AviFile& operator=(const AviFile&) = delete;
-
-    bool open() const { return fd_ >= 0; }
-    std::uint64_t size() const { return size_; }
-    // Up to `count` bytes from `offset`; fewer at the end of the file.
-    std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t count) const
-    {
-        std::vector<std::uint8_t> bytes(count);
-        const ssize_t got = ::pread(fd_, bytes.data(), count, static_cast<off_t>(offset));
-        bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        return bytes;
-    }
-    // The number at `offset`; 0 past the end of the file.
-    std::uint32_t read32(std::uint64_t offset) const
-    {
-        const auto bytes = read(offset, 4);
-        return bytes.size() == 4 ? le32(bytes.data()) : 0;
-    }
-    bool write(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) const
-    {
-        return ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-               static_cast<ssize_t>(bytes.size());
-    }
-    bool patch32(std::uint64_t offset, std::uint32_t value) const
-    {
-        std::vector<std::uint8_t> bytes(4);
-        putLe32(bytes.data(), value);
-        return write(offset, bytes);
-    }
-    bool truncate(std::uint64_t length) const { return ::ftruncate(fd_, static_cast<off_t>(length)) == 0; }
-    bool sync() const { return ::fsync(fd_) == 0; }
-
-private:
-    int fd_;
-    std::uint64_t size_ = 0;
-};
-
-struct Chunk {
-    std::string id;
-    std::uint32_t size = 0;
-    std::uint64_t at = 0;  // the chunk header
-    std::string listType;  // for 'LIST' and 'RIFF'
-};
-
-std::optional<Chunk> chunkAt(const AviFile& file, std::uint64_t at)
-{
-    const auto head = file.read(at, 12);
-    if (head.size() < 8)
-        return std::nullopt;
-    Chunk chunk{std::string(head.begin(), head.begin() + 4), le32(head.data() + 4), at, {}};
-    if ((chunk.id == "LIST" || chunk.id == "RIFF") && head.size() == 12)
-        chunk.listType.assign(head.begin() + 8, head.end());
-    return chunk;
-}
-
-std::uint64_t after(const Chunk& chunk)
-{
-    return chunk.at + 8 + chunk.size + (chunk.size & 1);
-}
-
-// Where the headers keep what the repair sets.
-struct Headers {
-    std::uint64_t avih = 0;  // data of each, 0 when absent
-    std::uint64_t strh = 0;
-    std::uint64_t dmlh = 0;
-    std::uint64_t indx = 0;  // the super index of the video stream
-    std::uint32_t indxSize = 0;
-    std::uint32_t handler = 0;  // the video stream's fccHandler
-};
-
-void readHeaderList(const AviFile& file, std::uint64_t begin, std::uint64_t end, Headers& headers)
-{
-    for (std::uint64_t at = begin; at + 8 <= end;) {
-        const auto chunk = chunkAt(file, at);
-        if (!chunk)
-            return;
-        if (chunk->id == "LIST")
-            readHeaderList(file, at + 12, std::min(after(*chunk), end), headers);
-        else if (chunk->id == "avih" && !headers.avih)
-            headers.avih = at + 8;
-        else if (chunk->id == "strh" && !headers.strh) {
-            headers.strh = at + 8;
-            const auto type = file.read(at + 8, 8);
-            if (type.size() == 8)
-                headers.handler = le32(type.data() + 4);
-        } else if (chunk->id == "dmlh" && !headers.dmlh)
-            headers.dmlh = at + 8;
-        else if (chunk->id == "indx" && !headers.indx) {
-            headers.indx = at + 8;
-            headers.indxSize = chunk->size;
-        }
-        at = after(*chunk);
-    }
-}
-
-bool isDataChunk(const std::string& id)
-{
-    return std::isdigit(static_cast<unsigned char>(id[0])) && std::isdigit(static_cast<unsigned char>(id[1])) &&
-           std::isalpha(static_cast<unsigned char>(id[2])) && std::isalpha(static_cast<unsigned char>(id[3]));
-}
-
-bool isKnownChunk(const std::string& id)
-{
-    return isDataChunk(id) || id == "JUNK" || id == "LIST" || (id[0] == 'i' && id[1] == 'x');
-}
-
-std::string upperFourCC(std::uint32_t code)
-{
-    std::string text;
-    for (int i = 0; i < 4; ++i)
-        text += static_cast<char>(std::toupper(static_cast<int>((code >> (8 * i)) & 0xFF)));
-    return text;
-}
-
-enum class KeyRule { Every, Mpeg4, H264 };
-
-KeyRule keyRuleFor(std::uint32_t handler)
-{
-    const std::string name = upperFourCC(handler);
-    for (const char* mpeg4 : {"FMP4", "XVID", "DIVX", "DX50", "MP4V"})
-        if (name == mpeg4)
-            return KeyRule::Mpeg4;
-    for (const char* h264 : {"H264", "X264", "AVC1"})
-        if (name == h264)
-            return KeyRule::H264;
-    return KeyRule::Every;  // uncompressed and Motion-JPEG: every frame stands alone
-}
-
-// Whether a compressed picture can be decoded alone, from its first bytes.
-bool isKeyPicture(KeyRule rule, const std::vector<std::uint8_t>& start)
-{
-    for (std::size_t i = 0; i + 4 < start.size(); ++i) {
-        if (start[i] != 0 || start[i + 1] != 0 || start[i + 2] != 1)
-            continue;
-        const std::uint8_t code = start[i + 3];
-        if (rule == KeyRule::Mpeg4 && code == 0xB6)
-            return (start[i + 4] >> 6) == 0;  // vop_coding_type I
-        if (rule == KeyRule::H264 && ((code & 0x1F) == 5 || (code & 0x1F) == 7))
-            return true;  // an IDR picture, or the parameter sets that lead one
-    }
-    return false;
-}
-
-struct IndexEntry {
-    std::string id;
-    std::uint32_t flags;
-    std::uint32_t offset;  // from the 'movi' fourcc
-    std::uint32_t size;
-};
-
-std::vector<std::uint8_t> idx1Of(const std::vector<IndexEntry>& entries)
-{
-    std::vector<std::uint8_t> bytes(8 + 16 * entries.size());
-    std::memcpy(bytes.data(), "idx1", 4);
-    putLe32(bytes.data() + 4, static_cast<std::uint32_t>(16 * entries.size()));
-    std::uint8_t* at = bytes.data() + 8;
-    for (const IndexEntry& e : entries) {
-        std::memcpy(at, e.id.data(), 4);
-        putLe32(at + 4, e.flags);
-        putLe32(at + 8, e.offset);
-        putLe32(at + 12, e.size);
-        at += 16;
-    }
-    return bytes;
-}
-
-AviRepair unreadable(std::string problem)
-{
-    return {AviRepair::Outcome::Unreadable, 0, std::move(problem)};
-}
 
 // Where the first RIFF keeps its headers, its frames and its index.
 struct Layout {
-    Headers headers;
+    AviHeaders headers;
     std::optional<Chunk> movi;
     bool hasIndex = false;
     std::vector<Chunk> moreRiffs;  // the 'AVIX' RIFFs of a file past 1 GiB
 };
 
-Layout readLayout(const AviFile& file, const Chunk& riff)
+std::uint64_t riffEnd(const RiffFile& file, const Chunk& riff)
+{
+    return unknownSize(riff.size) ? file.size() : std::min(after(riff), file.size());
+}
+
+std::vector<Chunk> moreRiffsAfter(const RiffFile& file, const Chunk& first)
+{
+    std::vector<Chunk> riffs;
+    for (std::uint64_t at = unknownSize(first.size) ? file.size() : after(first); at + 12 <= file.size();) {
+        const auto next = chunkAt(file, at);
+        if (!next || next->id != "RIFF" || next->listType != "AVIX")
+            break;
+        riffs.push_back(*next);
+        if (unknownSize(next->size))
+            break;
+        at = after(*next);
+    }
+    return riffs;
+}
+
+Layout readLayout(const RiffFile& file, const Chunk& riff)
 {
     Layout layout;
-    const std::uint64_t riffEnd = unknownSize(riff.size) ? file.size() : std::min(after(riff), file.size());
-    for (std::uint64_t at = 12; at + 8 <= riffEnd;) {
+    const std::uint64_t end = riffEnd(file, riff);
+    for (std::uint64_t at = 12; at + 8 <= end;) {
         const auto chunk = chunkAt(file, at);
-        if (!chunk)
-            break;
         if (chunk->id == "LIST" && chunk->listType == "hdrl")
-            readHeaderList(file, at + 12, std::min(after(*chunk), riffEnd), layout.headers);
+            layout.headers = readAviHeaders(file, at + 12, std::min(after(*chunk), end));
         else if (chunk->id == "LIST" && chunk->listType == "movi") {
             layout.movi = chunk;
             if (unknownSize(chunk->size))
@@ -249,179 +63,160 @@ Layout readLayout(const AviFile& file, const Chunk& riff)
             layout.hasIndex = true;
         at = after(*chunk);
     }
-    for (std::uint64_t at = unknownSize(riff.size) ? file.size() : after(riff); at + 12 <= file.size();) {
-        const auto next = chunkAt(file, at);
-        if (!next || next->id != "RIFF" || next->listType != "AVIX")
-            break;
-        layout.moreRiffs.push_back(*next);
-        if (unknownSize(next->size))
-            break;
-        at = after(*next);
-    }
+    layout.moreRiffs = moreRiffsAfter(file, riff);
     return layout;
 }
 
-// The chunks of 'movi' as far as they are whole.
-struct Frames {
-    std::vector<IndexEntry> entries;
-    std::uint32_t video = 0;
-    std::uint64_t end = 0;  // past the last whole chunk
-    std::optional<Chunk> standardIndex;  // the 'ix00' of a finished RIFF
+bool isComplete(const RiffFile& file, const Chunk& riff, const Layout& layout, const AviStreamHeaders& video)
+{
+    if (layout.moreRiffs.empty())
+        return !unknownSize(riff.size) && riff.size + 8 == file.size() && layout.hasIndex;
+    const Chunk& last = layout.moreRiffs.back();
+    return !unknownSize(last.size) && after(last) == file.size() && video.indx &&
+           file.read32(video.indx + 4) == layout.moreRiffs.size() + 1;
+}
+
+struct Plan {
+    FileEdits edits;
+    std::uint32_t frames = 0;
 };
+// A plan, or why there is none.
+using Planned = std::variant<Plan, std::string>;
 
-Frames walkFrames(const AviFile& file, const Chunk& movi, KeyRule keyRule)
+std::string streamNumber(std::size_t stream)
 {
-    Frames frames;
-    frames.end = movi.at + 12;
-    while (true) {
-        const auto chunk = chunkAt(file, frames.end);
-        if (!chunk || !isKnownChunk(chunk->id) || chunk->at + 8 + chunk->size > file.size() || chunk->id == "idx1")
-            break;
-        if (chunk->id.starts_with("ix"))
-            frames.standardIndex = chunk;
-        if (isDataChunk(chunk->id)) {
-            bool key = true;
-            if (chunk->id.ends_with("dc") && keyRule != KeyRule::Every)
-                key = isKeyPicture(keyRule, file.read(chunk->at + 8, std::min<std::uint32_t>(chunk->size, 4096)));
-            frames.entries.push_back(
-                {chunk->id, key ? kKeyFrame : 0, static_cast<std::uint32_t>(chunk->at - (movi.at + 8)), chunk->size});
-            if (chunk->id.starts_with("00"))
-                ++frames.video;
-        }
-        frames.end = after(*chunk);
-    }
-    frames.end = std::min(frames.end, file.size());
-    return frames;
+    return {static_cast<char>('0' + stream / 10), static_cast<char>('0' + stream % 10)};
 }
 
-// Writes 'idx1' behind the last whole chunk and the sizes and counts that
-// go with it.
-bool finish(const AviFile& file, const Layout& layout, const Frames& frames)
+// The name the video stream's frames go by, as its first frame has it.
+std::string frameIdOf(const MoviChunks& chunks, std::size_t video)
 {
-    const Headers& headers = layout.headers;
-    const auto idx1 = idx1Of(frames.entries);
-    const std::uint64_t newSize = frames.end + idx1.size();
-    const std::uint32_t avihFlags = file.read32(headers.avih + 12);
-    return file.write(frames.end, idx1) && file.truncate(newSize) &&
-           file.patch32(layout.movi->at + 4, static_cast<std::uint32_t>(frames.end - (layout.movi->at + 8))) &&
-           file.patch32(4, static_cast<std::uint32_t>(newSize - 8)) &&
-           file.patch32(headers.avih + 12, avihFlags | kHasIndex) && file.patch32(headers.avih + 16, frames.video) &&
-           file.patch32(headers.strh + 32, frames.video) &&
-           (!headers.dmlh || file.patch32(headers.dmlh, frames.video)) && file.sync();
+    const std::string number = streamNumber(video);
+    for (const MoviEntry& e : chunks.entries)
+        if (e.id.starts_with(number) && (e.id.ends_with("db") || e.id.ends_with("dc")))
+            return e.id;
+    return number + "dc";
 }
 
-// The standard index of one RIFF's frames: offsets from the RIFF's start
-// to each frame's data, the top bit of a size set for a frame that is no key.
-std::vector<std::uint8_t> standardIndexOf(const Frames& frames, const Chunk& riff, const Chunk& movi)
+void setFrameCounts(FileEdits& edits, const AviHeaders& headers, std::uint32_t firstRiff, std::uint32_t total)
 {
-    std::vector<std::uint8_t> bytes(8 + 24 + 8 * frames.entries.size(), 0);
-    std::memcpy(bytes.data(), "ix00", 4);
-    putLe32(bytes.data() + 4, static_cast<std::uint32_t>(bytes.size() - 8));
-    bytes[8] = 2;   // longs per entry
-    bytes[11] = 1;  // an index of chunks
-    putLe32(bytes.data() + 12, static_cast<std::uint32_t>(frames.entries.size()));
-    std::memcpy(bytes.data() + 16, frames.entries.empty() ? "00db" : frames.entries.front().id.data(), 4);
-    putLe32(bytes.data() + 20, static_cast<std::uint32_t>(riff.at));
-    putLe32(bytes.data() + 24, static_cast<std::uint32_t>(riff.at >> 32));
-    std::uint8_t* at = bytes.data() + 32;
-    for (const IndexEntry& e : frames.entries) {
-        putLe32(at, static_cast<std::uint32_t>(movi.at + 8 + e.offset + 8 - riff.at));
-        putLe32(at + 4, e.size | (e.flags & kKeyFrame ? 0 : 0x80000000u));
-        at += 8;
-    }
-    return bytes;
+    edits.write32(headers.avih + 16, firstRiff);
+    edits.write32(headers.streams[*headers.videoStream()].strh + 32, total);
+    if (headers.dmlh)
+        edits.write32(headers.dmlh, total);
 }
 
-struct SuperEntry {
-    std::uint64_t offset;
-    std::uint32_t size;
-    std::uint32_t frames;
-};
-
-// Cuts the last RIFF after its last whole frame and writes its standard
-// index there.
-std::optional<SuperEntry> finishLastRiff(const AviFile& file, const Chunk& riff, const Chunk& movi, KeyRule keyRule)
+// One RIFF: 'idx1' behind the last whole chunk, the sizes and the counts.
+Plan planOneRiff(const RiffFile& file, const Layout& layout)
 {
-    const Frames frames = walkFrames(file, movi, keyRule);
-    const auto index = standardIndexOf(frames, riff, movi);
-    const std::uint64_t end = frames.end + index.size();
-    if (!file.write(frames.end, index) || !file.truncate(end) ||
-        !file.patch32(movi.at + 4, static_cast<std::uint32_t>(end - (movi.at + 8))) ||
-        !file.patch32(riff.at + 4, static_cast<std::uint32_t>(end - riff.at - 8)))
-        return std::nullopt;
-    return SuperEntry{frames.end, static_cast<std::uint32_t>(index.size()), frames.video};
+    const Chunk& movi = *layout.movi;
+    const MoviChunks chunks = scanMovi(file, movi, file.size(), layout.headers);
+    const auto idx1 = idx1Of(chunks.entries, movi.at + 8);
+    const std::uint64_t length = chunks.end + idx1.size();
+    Plan plan;
+    plan.frames = chunks.videoFrames;
+    plan.edits.write(chunks.end, idx1);
+    plan.edits.cutAt(length);
+    plan.edits.write32(movi.at + 4, static_cast<std::uint32_t>(chunks.end - (movi.at + 8)));
+    plan.edits.write32(4, static_cast<std::uint32_t>(length - 8));
+    plan.edits.write32(layout.headers.avih + 12, file.read32(layout.headers.avih + 12) | kHasIndex);
+    setFrameCounts(plan.edits, layout.headers, chunks.videoFrames, chunks.videoFrames);
+    return plan;
+}
+
+// The last RIFF of a file past its first: cut after its last whole chunk,
+// its standard index written there.
+SuperIndexEntry planLastRiff(const RiffFile& file, const Chunk& riff, const Chunk& movi, const AviHeaders& headers,
+                             FileEdits& edits)
+{
+    const std::size_t video = *headers.videoStream();
+    const MoviChunks chunks = scanMovi(file, movi, file.size(), headers);
+    const auto index = standardIndexOf(chunks.entries, "ix" + streamNumber(video), frameIdOf(chunks, video), riff.at);
+    const std::uint64_t length = chunks.end + index.size();
+    edits.write(chunks.end, index);
+    edits.cutAt(length);
+    edits.write32(movi.at + 4, static_cast<std::uint32_t>(length - (movi.at + 8)));
+    edits.write32(riff.at + 4, static_cast<std::uint32_t>(length - riff.at - 8));
+    return {chunks.end, static_cast<std::uint32_t>(index.size()), chunks.videoFrames};
 }
 
 // A file past its first RIFF: the earlier RIFFs kept their standard indexes,
 // the last one gets its own, and the super index in the header lists them.
-std::optional<std::uint32_t> finishOpenDml(const AviFile& file, const Chunk& first, const Layout& layout)
+Planned planOpenDml(const RiffFile& file, const Chunk& first, const Layout& layout)
 {
-    const Headers& headers = layout.headers;
-    const KeyRule keyRule = keyRuleFor(headers.handler);
-    std::vector<SuperEntry> entries;
+    const std::string cannot = "its RIFFs past the first cannot be indexed";
+    const std::size_t video = *layout.headers.videoStream();
+    const AviStreamHeaders& stream = layout.headers.streams[video];
     std::vector<Chunk> riffs{first};
     riffs.insert(riffs.end(), layout.moreRiffs.begin(), layout.moreRiffs.end());
+    if (!stream.indx || stream.indxSize < 24 + 16 * riffs.size())
+        return cannot;
+    Plan plan;
+    std::vector<SuperIndexEntry> entries;
+    std::string frameId = streamNumber(video) + "dc";
     for (const Chunk& riff : riffs) {
         const auto movi = &riff == &riffs.front() ? layout.movi : chunkAt(file, riff.at + 12);
         if (!movi || movi->listType != "movi")
-            return std::nullopt;
-        const Frames frames = walkFrames(file, *movi, keyRule);
-        if (&riff != &riffs.back() && !frames.standardIndex)
-            return std::nullopt;  // an earlier RIFF without its index: not ours to guess
-        if (frames.standardIndex && !unknownSize(riff.size))
-            entries.push_back({frames.standardIndex->at, 8 + frames.standardIndex->size,
-                               file.read32(frames.standardIndex->at + 12)});
-        else if (const auto last = finishLastRiff(file, riff, *movi, keyRule))
-            entries.push_back(*last);
-        else
-            return std::nullopt;
+            return cannot;
+        if (&riff == &riffs.back()) {
+            entries.push_back(planLastRiff(file, riff, *movi, layout.headers, plan.edits));
+            break;
+        }
+        const MoviChunks chunks = scanMovi(file, *movi, std::min(after(*movi), riffEnd(file, riff)), layout.headers);
+        if (!chunks.standardIndex)
+            return cannot;  // an earlier RIFF without its index: not ours to guess
+        const Chunk& index = *chunks.standardIndex;
+        entries.push_back({index.at, 8 + index.size, file.read32(index.at + 12)});
+        frameId = frameIdOf(chunks, video);
     }
-    if (!headers.indx || (headers.indxSize - 24) / 16 < entries.size())
-        return std::nullopt;
     std::uint32_t total = 0;
-    bool done = file.patch32(headers.indx + 4, static_cast<std::uint32_t>(entries.size()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::uint64_t at = headers.indx + 24 + 16 * i;
-        done = done && file.patch32(at, static_cast<std::uint32_t>(entries[i].offset)) &&
-               file.patch32(at + 4, static_cast<std::uint32_t>(entries[i].offset >> 32)) &&
-               file.patch32(at + 8, entries[i].size) && file.patch32(at + 12, entries[i].frames);
-        total += entries[i].frames;
-    }
-    done = done && file.patch32(headers.avih + 16, entries.front().frames) && file.patch32(headers.strh + 32, total) &&
-           (!headers.dmlh || file.patch32(headers.dmlh, total)) && file.sync();
-    if (!done)
-        return std::nullopt;
-    return total;
+    for (const SuperIndexEntry& e : entries)
+        total += e.frames;
+    plan.frames = total;
+    plan.edits.write(stream.indx, superIndexOf(entries, frameId));
+    setFrameCounts(plan.edits, layout.headers, entries.front().frames, total);
+    return plan;
+}
+
+AviRepair unreadable(std::string problem)
+{
+    return {AviRepair::Outcome::Unreadable, 0, std::move(problem)};
+}
+
+AviRepair carryOut(const RiffFile& file, const Planned& planned)
+{
+    if (const auto* problem = std::get_if<std::string>(&planned))
+        return unreadable(*problem);
+    const Plan& plan = std::get<Plan>(planned);
+    if (plan.frames == 0)
+        return {AviRepair::Outcome::NoWholeFrame, 0, {}};
+    if (!plan.edits.wouldChange(file))
+        return {AviRepair::Outcome::Complete, plan.frames, {}};
+    if (!plan.edits.applyTo(file))
+        return unreadable(std::string("cannot write: ") + std::strerror(errno));
+    return {AviRepair::Outcome::Repaired, plan.frames, {}};
 }
 
 }  // namespace
 
 AviRepair repairAvi(const std::string& path)
 {
-    const AviFile file(path);
+    const RiffFile file(path);
     if (!file.open())
         return unreadable(std::strerror(errno));
     const auto riff = chunkAt(file, 0);
     if (!riff || riff->id != "RIFF" || riff->listType != "AVI ")
         return {AviRepair::Outcome::NotAvi, 0, "not an AVI file"};
     const Layout layout = readLayout(file, *riff);
-    if (!layout.movi || !layout.headers.avih || !layout.headers.strh)
+    const auto video = layout.headers.videoStream();
+    if (!layout.movi || !layout.headers.avih || !video)
         return unreadable("no frames or no headers");
-    if (!layout.moreRiffs.empty()) {
-        const Chunk& last = layout.moreRiffs.back();
-        if (!unknownSize(last.size) && after(last) == file.size() && file.read32(layout.headers.indx + 4) == layout.moreRiffs.size() + 1)
-            return {AviRepair::Outcome::Complete, file.read32(layout.headers.strh + 32), {}};
-        if (const auto total = finishOpenDml(file, *riff, layout))
-            return {AviRepair::Outcome::Repaired, *total, {}};
-        return unreadable("its RIFFs past the first cannot be indexed");
-    }
-    if (!unknownSize(riff->size) && riff->size + 8 == file.size() && layout.hasIndex)
-        return {AviRepair::Outcome::Complete, file.read32(layout.headers.avih + 16), {}};
-
-    const Frames frames = walkFrames(file, *layout.movi, keyRuleFor(layout.headers.handler));
-    if (!finish(file, layout, frames))
-        return unreadable(std::string("cannot write: ") + std::strerror(errno));
-    return {AviRepair::Outcome::Repaired, frames.video, {}};
+    const AviStreamHeaders& stream = layout.headers.streams[*video];
+    if (isComplete(file, *riff, layout, stream))
+        return {AviRepair::Outcome::Complete,
+                file.read32(layout.moreRiffs.empty() ? layout.headers.avih + 16 : stream.strh + 32), {}};
+    return carryOut(file, layout.moreRiffs.empty() ? Planned(planOneRiff(file, layout))
+                                                   : planOpenDml(file, *riff, layout));
 }
 
 std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder)
@@ -437,7 +232,9 @@ std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder)
             continue;  // being written right now
         const AviRepair result = repairAvi(entry.path().string());
         if (result.outcome == AviRepair::Outcome::Repaired)
-            repaired.push_back({name, result.frames});
+            repaired.push_back({name, result.frames, false});
+        else if (result.outcome == AviRepair::Outcome::NoWholeFrame && std::filesystem::remove(entry.path(), error))
+            repaired.push_back({name, 0, true});
     }
     return repaired;
 }

@@ -4,6 +4,7 @@
 #include "record/AviWriter.h"
 #include "record/CompressedRecorder.h"
 #include "record/FileLock.h"
+#include "support/AviSources.h"
 #include "support/Command.h"
 #include "support/VideoFixture.h"
 
@@ -13,51 +14,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <thread>
 
 namespace varnok::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-AviVideoStream dibStream(int width, int height)
-{
-    AviVideoStream stream;
-    stream.handler = 0x20424944;  // 'DIB '
-    stream.format = {40, width, height, 1, 24, 0, static_cast<std::uint32_t>(width * height * 3), 0, 0, 0, 0};
-    return stream;
-}
-
-// Frame n: every byte depends on its place and on n.
-std::vector<std::uint8_t> framePicture(int width, int height, int n)
-{
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
-    for (std::size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(n) * 13);
-    return bytes;
-}
-
-// A camera for the recorder: a new grainy frame every 10 ms of wall time.
-class NoisyFeed : public FrameFeed {
-public:
-    FrameSize frameSize() const override { return {160, 120}; }
-    double framesPerSecond() const override { return 30; }
-    NumberedFrame newest() const override
-    {
-        const auto number = static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-                .count() / 10);
-        std::minstd_rand random(7);  // the same grain in every frame, lit a little differently
-        Frame24 frame(160, 120);
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 480; ++x)
-                frame.scanLine(y)[x] = static_cast<std::uint8_t>((random() & 0x3F) + x / 3 + number % 32);
-        return {bitmapFrame(std::move(frame)), number};
-    }
-};
 
 // Runs `work` in a child process that tells each finished frame through a
 // pipe, kills it once it told `told` of them (however long that takes on a
@@ -204,17 +169,16 @@ fs::path finishedClip(const fs::path& folder)
     return clip;
 }
 
-std::string contents(const fs::path& file)
+void save(const fs::path& file, const std::string& bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
 {
     TempFolder folder;
     const fs::path finished = finishedClip(folder.path());
-    const std::string original = contents(finished);
+    const std::string original = fileText(finished);
     const std::uint64_t frameBytes = 8 + 40 * 30 * 3;
     const std::uint64_t firstFrame = original.find("movi") + 4;
 
@@ -224,6 +188,14 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
     std::ofstream(cutInside, std::ios::binary) << original.substr(0, firstFrame + 7 * frameBytes + 1000);
     const fs::path text = folder.path() / "notes.avi";
     std::ofstream(text) << "not a video at all\n";
+    const fs::path noFrame = folder.path() / "noframe.avi";
+    save(noFrame, original.substr(0, firstFrame + 100));
+    // A file past its first RIFF whose first index was hit: the RIFFs after
+    // it cannot be indexed, and its torn tail stays.
+    std::string lostIndex = unfinishedClip(60, 40 * 1024);
+    lostIndex.replace(lostIndex.find("ix00"), 4, "\0\0\0\0", 4);
+    const fs::path unindexable = folder.path() / "unindexable.avi";
+    save(unindexable, lostIndex);
 
     struct Case {
         fs::path file;
@@ -236,6 +208,8 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
         {cutBetween, 0, cutBetween.string() + ": repaired, 12 frames\n", ""},
         {cutInside, 0, cutInside.string() + ": repaired, 7 frames\n", ""},
         {text, 2, "", "varnok-repair: " + text.string() + ": not an AVI file\n"},
+        {noFrame, 2, "", "varnok-repair: " + noFrame.string() + ": no whole frame, left as it was\n"},
+        {unindexable, 2, "", "varnok-repair: " + unindexable.string() + ": its RIFFs past the first cannot be indexed\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runProgram(VARNOK_REPAIR, "'" + c.file.string() + "'", folder.path());
@@ -243,8 +217,10 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
         EXPECT_EQ(run.out, c.out) << c.file;
         EXPECT_EQ(run.err, c.err) << c.file;
     }
-    EXPECT_EQ(contents(finished), original) << "byte for byte";
-    EXPECT_EQ(contents(text), "not a video at all\n");
+    EXPECT_EQ(fileText(finished), original) << "byte for byte";
+    EXPECT_EQ(fileText(text), "not a video at all\n");
+    EXPECT_TRUE(fileText(noFrame) == original.substr(0, firstFrame + 100)) << "status 2 changes no byte";
+    EXPECT_TRUE(fileText(unindexable) == lostIndex) << "status 2 changes no byte";
     for (const fs::path& cut : {cutBetween, cutInside})
         EXPECT_EQ(decodeErrors(cut.string()), "") << cut;
 }
@@ -252,21 +228,51 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
 TEST(AviRepair, AtStartUpOnlyOurUnfinishedRecordingsThatNobodyWritesAreRepaired)
 {
     TempFolder folder;
-    const std::string finished = contents(finishedClip(folder.path()));
+    const std::string finished = fileText(finishedClip(folder.path()));
     const std::string cut = finished.substr(0, finished.find("movi") + 4 + 9 * (8 + 40 * 30 * 3));
     for (const char* name : {"2008-03-05(09-07-03).avi", "2008-03-05(09-07-04).avi", "holiday.avi"})
         std::ofstream(folder.path() / name, std::ios::binary) << cut;
     fs::rename(folder.path() / "clip.avi", folder.path() / "2008-03-05(09-07-05).avi");
+    // Killed before its first frame was whole: nothing to keep.
+    save(folder.path() / "2008-03-05(09-07-06).avi", finished.substr(0, finished.find("movi") + 100));
     const FileLock beingWritten((folder.path() / "2008-03-05(09-07-04).avi").string());
     ASSERT_TRUE(beingWritten.held());
 
-    const auto repaired = repairUnfinishedRecordings(folder.path().string());
-    ASSERT_EQ(repaired.size(), 1u);
+    auto repaired = repairUnfinishedRecordings(folder.path().string());
+    std::sort(repaired.begin(), repaired.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    ASSERT_EQ(repaired.size(), 2u);
     EXPECT_EQ(repaired[0].name, "2008-03-05(09-07-03).avi");
     EXPECT_EQ(repaired[0].frames, 9u);
-    EXPECT_EQ(contents(folder.path() / "2008-03-05(09-07-04).avi"), cut) << "a file being written is left alone";
-    EXPECT_EQ(contents(folder.path() / "holiday.avi"), cut) << "only files with our names";
-    EXPECT_EQ(contents(folder.path() / "2008-03-05(09-07-05).avi"), finished);
+    EXPECT_FALSE(repaired[0].removed);
+    EXPECT_EQ(repaired[1].name, "2008-03-05(09-07-06).avi");
+    EXPECT_TRUE(repaired[1].removed);
+    EXPECT_FALSE(fs::exists(folder.path() / "2008-03-05(09-07-06).avi")) << "no 0-frame file is kept";
+    EXPECT_EQ(fileText(folder.path() / "2008-03-05(09-07-04).avi"), cut) << "a file being written is left alone";
+    EXPECT_EQ(fileText(folder.path() / "holiday.avi"), cut) << "only files with our names";
+    EXPECT_EQ(fileText(folder.path() / "2008-03-05(09-07-05).avi"), finished);
+}
+
+// The first stream of a file from another program is its sound.
+TEST(AviRepair, AVideoAfterItsSoundIsFoundByItsType)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "sound-first.avi";
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i sine=d=3 -f lavfi -i testsrc=size=160x120:rate=10:d=3 "
+                           "-map 0:a -map 1:v -c:a pcm_s16le -c:v mpeg4 '" + file.string() + "'").c_str()),
+              0);
+    const std::string whole = fileText(file);
+    const std::size_t soundHeader = whole.find("strh") + 8;
+    const std::string soundLength = whole.substr(soundHeader + 32, 4);
+    save(file, whole.substr(0, whole.size() * 6 / 10));
+
+    const AviRepair repaired = repairAvi(file.string());
+    ASSERT_EQ(repaired.outcome, AviRepair::Outcome::Repaired) << repaired.problem;
+    EXPECT_GT(repaired.frames, 10u);
+    EXPECT_LT(repaired.frames, 30u);
+    EXPECT_EQ(fileText(file).substr(soundHeader + 32, 4), soundLength) << "the sound's header keeps its length";
+    EXPECT_EQ(probeVideo(file.string(), "codec_name,nb_frames"),
+              "codec_name=mpeg4\nnb_frames=" + std::to_string(repaired.frames) + "\n");
+    EXPECT_EQ(commandOutput("ffmpeg -v error -i '" + file.string() + "' -map 0:v -f null - 2>&1"), "");
 }
 
 TEST(AviRepair, RecordingNamesAreRecognised)

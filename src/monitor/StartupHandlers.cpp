@@ -2,7 +2,6 @@
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
-#include "record/AviRepair.h"
 
 #include <algorithm>
 
@@ -10,6 +9,7 @@ namespace varnok {
 namespace {
 constexpr int kFirstStartRetryMs = 1000;
 constexpr int kLongestStartRetryMs = 60000;
+constexpr int kRepairPollMs = 200;
 }  // namespace
 
 void TForm1::FormCreate()
@@ -76,10 +76,19 @@ void TForm1::tickUnattendedModes()
     }
 }
 
-// Recordings a crash or a power loss left unfinished become playable again.
 void TForm1::repairUnfinishedRecordings()
 {
-    for (const RepairedFile& file : varnok::repairUnfinishedRecordings(saveFolder()))
+    repair_ = std::make_unique<BackgroundRepair>(saveFolder());
+    repairPoll_->start(kRepairPollMs);
+}
+
+void TForm1::logRepairs()
+{
+    const auto repaired = repair_->takeResult();
+    if (!repaired)
+        return;
+    repairPoll_->stop();
+    for (const RepairedFile& file : *repaired)
         log(file.removed ? logtext::emptyRecordingRemoved(file.name) : logtext::recordingRepaired(file.name, file.frames));
 }
 

@@ -29,7 +29,8 @@ TForm1::TForm1(FormServices services)
                   startUnattended();
           });
       })),
-      programNotesPoll_(services_.timers.createSlot([this] { runner_.run([this] { logProgramNotes(); }); }))
+      programNotesPoll_(services_.timers.createSlot([this] { runner_.run([this] { logProgramNotes(); }); })),
+      repairPoll_(services_.timers.createSlot([this] { runner_.run([this] { logRepairs(); }); }))
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };

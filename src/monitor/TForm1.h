@@ -16,6 +16,7 @@
 #include "monitor/MonitorState.h"
 #include "monitor/UnattendedStart.h"
 #include "monitor/UserActivity.h"
+#include "record/BackgroundRepair.h"
 #include "record/ClipWriter.h"
 #include "record/FreeSpace.h"
 
@@ -195,7 +196,10 @@ private:
     bool diskHasRoom(std::uint64_t bytes = 0);
     // Where recordings go: the chosen folder, else the default one.
     std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
+    // Recordings a crash or a power loss left unfinished become playable
+    // again, repaired off the window's thread; logged once done.
     void repairUnfinishedRecordings();
+    void logRepairs();
 
     FormServices services_;
     HandlerRunner runner_;
@@ -216,6 +220,8 @@ private:
     std::unique_ptr<TimerHost::Slot> unattendedStart_;
     std::unique_ptr<TimerHost::Slot> startRetry_;
     std::unique_ptr<TimerHost::Slot> programNotesPoll_;
+    std::unique_ptr<BackgroundRepair> repair_;
+    std::unique_ptr<TimerHost::Slot> repairPoll_;
 
 public:
     // Declared after the services and the runner they are built with.

@@ -72,7 +72,8 @@ private:
     bool whole(const Chunk& chunk) const { return chunk.at + 8 + chunk.size <= dataEnd_; }
     bool endsWell(const Chunk& chunk) const;
     bool trusted(std::uint64_t at) const;
-    std::optional<std::uint64_t> nextTrusted(std::uint64_t from) const;
+    // The first offset in [from, until) that holds a trusted chunk.
+    std::optional<std::uint64_t> nextTrusted(std::uint64_t from, std::uint64_t until) const;
     void keep(const Chunk& chunk, MoviChunks& found) const;
 
     const RiffFile& file_;
@@ -97,11 +98,12 @@ bool MoviScanner::trusted(std::uint64_t at) const
     return chunk && plausible(*chunk) && whole(*chunk) && endsWell(*chunk);
 }
 
-std::optional<std::uint64_t> MoviScanner::nextTrusted(std::uint64_t from) const
+std::optional<std::uint64_t> MoviScanner::nextTrusted(std::uint64_t from, std::uint64_t until) const
 {
-    for (std::uint64_t block = from; block + 8 <= dataEnd_; block += kScanBlock) {
+    until = std::min(until, dataEnd_);
+    for (std::uint64_t block = from; block < until; block += kScanBlock) {
         const auto bytes = file_.read(block, kScanBlock + 3);
-        for (std::size_t i = 0; i < kScanBlock && i + 4 <= bytes.size(); ++i) {
+        for (std::size_t i = 0; i < kScanBlock && i + 4 <= bytes.size() && block + i < until; ++i) {
             const std::string_view id(reinterpret_cast<const char*>(bytes.data() + i), 4);
             if (isName(id) && trusted(block + i))
                 return block + i;
@@ -138,19 +140,17 @@ MoviChunks MoviScanner::scan(const Chunk& movi)
             at += 12;
             continue;
         }
+        std::optional<std::uint64_t> next;
         if (plausible(*chunk) && whole(*chunk)) {
-            // The next header is no chunk's: either this size is wrong (a
-            // whole chunk starts inside the data it claims), or the next
-            // header was hit.
-            const auto next = endsWell(*chunk) ? std::optional(after(*chunk)) : nextTrusted(chunk->at + 8);
-            if (!next || *next >= after(*chunk))
+            // A whole chunk inside the data this one claims: its size was hit.
+            next = nextTrusted(chunk->at + 8, after(*chunk));
+            if (!next) {
                 keep(*chunk, found);
-            if (!next)
-                break;
-            at = *next;
-            continue;
+                next = endsWell(*chunk) ? std::optional(after(*chunk)) : nextTrusted(after(*chunk), dataEnd_);
+            }
+        } else {
+            next = nextTrusted(at + 1, dataEnd_);
         }
-        const auto next = nextTrusted(at + 1);
         if (!next)
             break;
         at = *next;

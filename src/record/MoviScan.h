@@ -30,11 +30,12 @@ struct MoviChunks {
 };
 
 // Walks the chunks of a 'movi' list up to `dataEnd` or its 'idx1'. A chunk
-// whose header was damaged is stepped over: the walk goes on at the next
-// offset that holds a whole chunk of a stream in `headers`, of a believable
-// size, followed by another such header or by the end of the data. So damage
-// costs the frame it hit, never those after it; the walk ends where nothing
-// whole follows (the torn tail).
+// is trusted when it is whole, belongs to a stream in `headers`, has a
+// believable size and is followed by another such header or by the end of
+// the data. A damaged header is stepped over to the next trusted chunk, and
+// a chunk whose data holds a trusted chunk has a damaged size and is left
+// out: damage costs the frame it hit, never those after it. The walk ends
+// where nothing trusted follows (the torn tail). It reads every byte.
 MoviChunks scanMovi(const RiffFile& file, const Chunk& movi, std::uint64_t dataEnd, const AviHeaders& headers);
 
 }  // namespace varnok

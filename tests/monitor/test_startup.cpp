@@ -1,8 +1,10 @@
 #include "monitor/WindowTexts.h"
+#include "support/AviSources.h"
 #include "support/FormFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -120,6 +122,28 @@ TEST(StartUp, CaptionAndTitle)
     EXPECT_EQ(caption.substr(head.size(), 111), std::string(111, ' '));
     EXPECT_NE(caption[head.size() + 111], ' ') << "the closing credit follows 111 blanks exactly";
     EXPECT_EQ(kApplicationTitle, "Varnok....Tarvix5版");
+}
+
+// A crash left one recording with frames and one without; the window is
+// shown and answers while they are dealt with.
+TEST(StartUp, UnfinishedRecordingsAreRepairedOrRemovedAndSaidInTheLog)
+{
+    TempFolder folder;
+    const std::string clip = unfinishedClip(12);  // 11 whole frames and a torn one
+    std::ofstream(folder.path() / "2008-03-05(09-07-03).avi", std::ios::binary) << clip;
+    std::ofstream(folder.path() / "2008-03-05(09-07-04).avi", std::ios::binary)
+        << clip.substr(0, clip.find("movi") + 100);
+    FormFixture fx;
+    fx.form->state.SavePath = folder.path().string();
+    fx.startUp();
+
+    ASSERT_TRUE(fx.waitFor([&] { return countOf(fx.form->Memo1.text(), "影片") == 2; }, std::chrono::seconds(60)))
+        << fx.form->Memo1.text();
+    const std::string log = fx.form->Memo1.text();
+    EXPECT_NE(log.find("修復影片 2008-03-05(09-07-03).avi (11 格)"), std::string::npos) << log;
+    EXPECT_NE(log.find("刪除沒有完整畫格的影片 2008-03-05(09-07-04).avi"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(folder.path() / "2008-03-05(09-07-04).avi"));
+    EXPECT_EQ(probeVideo((folder.path() / "2008-03-05(09-07-03).avi").string(), "nb_read_frames"), "nb_read_frames=11\n");
 }
 
 }  // namespace

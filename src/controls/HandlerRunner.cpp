@@ -29,35 +29,43 @@ void HandlerRunner::runToFallback(const std::function<void()>& handler) noexcept
         handler();
     } catch (const QuietAbort&) {
     } catch (const std::exception& error) {
-        fallback_(error.what());
+        toFallback(error.what());
     } catch (...) {
-        fallback_("Unknown error");
+        toFallback("Unknown error");
+    }
+}
+
+void HandlerRunner::toFallback(const std::string& message) noexcept
+{
+    try {
+        fallback_(message);
+    } catch (...) {
+        // The log cannot take it; a box, where there is one, still shows it.
     }
 }
 
 void HandlerRunner::tell(const std::string& message) noexcept
 {
+    toFallback(message);
     try {
         dialogs_.noticeBox(title_, message, BoxIcon::Stop);
     } catch (...) {
-        fallback_(message);
+        // The log has it.
     }
 }
 
 void HandlerRunner::report(const std::string& message) noexcept
 {
+    toFallback(message);
+    if (boxOpen_)
+        return;
+    boxOpen_ = true;
     try {
-        if (boxOpen_) {
-            fallback_(message);
-            return;
-        }
-        boxOpen_ = true;
         dialogs_.messageBox(title_, message, BoxIcon::Stop);
-        boxOpen_ = false;
     } catch (...) {
-        // Showing the error failed as well; there is no one left to tell.
-        boxOpen_ = false;
+        // The log has it.
     }
+    boxOpen_ = false;
 }
 
 }  // namespace varnok

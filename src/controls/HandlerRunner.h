@@ -26,10 +26,11 @@ public:
 };
 
 // The one door through which events from the event loop reach a handler. An
-// exception ends the handler where it arose and is shown in a box with the
-// stop icon and the application title; the program goes on. While that box is
-// open, further errors go to the fallback (the activity log), not to a second
-// box. A NoticeError's box does not wait.
+// exception ends the handler where it arose; its text goes to the fallback
+// (the activity log) and is shown in a box with the stop icon and the
+// application title; the program goes on. While that box is open, further
+// errors go to the fallback only, not to a second box. A NoticeError's box
+// does not wait.
 class HandlerRunner {
 public:
     HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback);
@@ -42,6 +43,7 @@ public:
 private:
     void report(const std::string& message) noexcept;
     void tell(const std::string& message) noexcept;
+    void toFallback(const std::string& message) noexcept;
 
     Dialogs& dialogs_;
     std::string title_;

@@ -4,6 +4,7 @@
 #include "monitor/WindowTexts.h"
 #include "record/WritableFolder.h"
 
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -233,10 +234,8 @@ void TForm1::BitBtn1Click()
     std::string folder = services_.dialogs.chooseFolder(title, services_.defaultSaveFolder);
     // Found out now rather than at the first event, when nobody may be there
     // to see the recording fail.
-    if (!folder.empty() && !canWriteIn(folder)) {
-        services_.dialogs.messageBox(kApplicationTitle, folderNotWritable(folder), BoxIcon::Stop);
-        return;
-    }
+    if (!folder.empty() && !canWriteIn(folder))
+        throw std::runtime_error(folderNotWritable(folder));
     useSaveFolder(std::move(folder));
 }
 

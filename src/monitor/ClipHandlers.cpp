@@ -130,10 +130,8 @@ void TForm1::closeClip()
     clipPace_->stop();
     const std::exception_ptr failure = settleClip();
     gate_.open([this](const EventGate::Event& event) { runner_.run(event); });
-    if (!failure)
-        return;
-    runner_.runToFallback([&failure] { std::rethrow_exception(failure); });  // the log keeps what the box says
-    std::rethrow_exception(failure);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::exception_ptr TForm1::settleClip()

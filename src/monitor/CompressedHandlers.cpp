@@ -86,10 +86,8 @@ void TForm1::Timer5Timer()
         SendRecordingEndMessage();
     if (end.diskFull)
         log(logtext::kDiskFull);
-    if (end.error) {
-        log(*end.error);
+    if (end.error)
         throw FileWriteError(*end.error);  // reported once the warm-up is under way again
-    }
 }
 
 }  // namespace varnok

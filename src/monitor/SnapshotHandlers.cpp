@@ -77,12 +77,11 @@ void TForm1::Timer6Timer()
         tellEvent("snapshot", stamp, path);
     } catch (const FileWriteError& error) {
         // Shown once, logged every time: a box a second helps no one. The
-        // box is the error runner's, which never stacks one on another.
-        log(error.what());
-        if (!snapshotFailureShown_) {
-            snapshotFailureShown_ = true;
+        // box is the error runner's, which logs it too and never stacks one
+        // on another.
+        if (!std::exchange(snapshotFailureShown_, true))
             throw;
-        }
+        log(error.what());
     }
 }
 

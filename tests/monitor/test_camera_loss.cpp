@@ -26,9 +26,11 @@ TEST(CameraLoss, IsToldOnceAndTheTicksPauseQuietly)
     const std::string before = run.form->Memo1.text();
     run.camera->lost = true;
     run.clock.advance(10000);
-    EXPECT_EQ(run.form->Memo1.text(), before + kLost + "\r\n\n") << "one line for the whole loss";
+    const std::string box = "擷取影像失敗：攝影機訊號中斷，正在重新連接";
+    EXPECT_EQ(run.form->Memo1.text(), before + kLost + "\r\n\n" + box + "\r\n\n")
+        << "the loss and its box, once for the whole loss";
     ASSERT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and one box";
-    EXPECT_EQ(run.dialogs.boxes[1].text, "擷取影像失敗：攝影機訊號中斷，正在重新連接");
+    EXPECT_EQ(run.dialogs.boxes[1].text, box);
     EXPECT_EQ(run.form->Label29.caption(), "攝影機訊號中斷");
     EXPECT_EQ(run.form->Panel1.notice(), kLost);
 

@@ -327,6 +327,8 @@ TEST(CaptureControl, AFolderThatCannotBeWrittenIsRefusedAndThePreviousOneStays)
         fx.form->runEvent([&] { fx.form->BitBtn1.click(); });
         ASSERT_EQ(fx.dialogs.boxes.size(), 1u) << chosen;
         EXPECT_EQ(fx.dialogs.boxes[0].text, "無法寫入此目錄，請選擇其他目錄: " + chosen.string());
+        EXPECT_EQ(fx.dialogs.boxes[0].icon, BoxIcon::Stop);
+        EXPECT_TRUE(fx.form->Memo1.text().ends_with(fx.dialogs.boxes[0].text + "\r\n\n")) << "logged too";
         EXPECT_EQ(fx.form->state.SavePath, folder.path().string()) << chosen;
         EXPECT_EQ(fx.form->Edit4.text(), folder.path().string()) << chosen;
     }

@@ -1,5 +1,6 @@
 // Recordings on a disk that fills up or goes away: what is left must play,
 // nothing may be left open, and the monitor goes on.
+#include "monitor/ActivityLogFile.h"
 #include "support/Command.h"
 #include "support/MonitoringFixture.h"
 #include "support/SmallDisk.h"
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace varnok::test {
 namespace {
@@ -23,8 +25,9 @@ enum class Mode { Snapshots, Clip, Compressed };
 // Monitoring into `folder` with a sampled reference, a recording mode ticked,
 // and a camera whose frames are noise (so that every compressed frame is large).
 struct RecordingInto : Monitoring {
-    RecordingInto(const fs::path& folder, Mode mode, std::uint64_t reserve, FrameSize size = {64, 48})
-        : Monitoring(size, reserve)
+    RecordingInto(const fs::path& folder, Mode mode, std::uint64_t reserve, FrameSize size = {64, 48},
+                  ActivityLogFile* logFile = nullptr)
+        : Monitoring(size, reserve, logFile)
     {
         camera->produce = [this](int n) { return noise(camera->size, n); };
         form->state.SavePath = folder.string();
@@ -73,6 +76,15 @@ std::vector<fs::path> filesIn(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder))
         found.push_back(entry.path());
     return found;
+}
+
+// Fills the disk of `folder` to the last byte.
+void fillUp(const fs::path& folder)
+{
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), block.size()))
+        ;
 }
 
 // The file plays to its end, and its header counts what it holds.
@@ -155,12 +167,7 @@ TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)
 {
     SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    {
-        std::ofstream filler(disk.path() / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()))
-            ;
-    }
+    fillUp(disk.path());
     for (const Mode mode : {Mode::Snapshots, Mode::Clip, Mode::Compressed}) {
         RecordingInto run(disk.path(), mode, 0);
         const std::size_t descriptors = openDescriptors();
@@ -172,6 +179,40 @@ TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)
         EXPECT_EQ(openDescriptors(), descriptors) << static_cast<int>(mode);
         EXPECT_EQ(filesIn(disk.path()), std::vector<fs::path>{disk.path() / "filler"}) << static_cast<int>(mode);
     }
+}
+
+// Nobody closes the night's first box: the log file, read in the morning,
+// holds that failure as well as those that came while the box stayed open.
+TEST(DiskFull, TheFirstOfSeveralFailuresIsInTheLogFile)
+{
+    SmallDisk disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    fillUp(disk.path());
+    TempFolder logFolder;
+    const VirtualTimerHost logClock({2026, 12, 16, 23, 0, 0, 0});
+    ActivityLogFile logFile(logFolder.path(), logClock);
+    RecordingInto run(disk.path(), Mode::Clip, 0, {64, 48}, &logFile);
+    run.form->Timer2.setEnabled(false);  // no measurement of the noise starts a clip: the test's changes alone
+    const auto attempt = [&] {
+        run.respondToArmedChange();
+        run.clock.advance(1100);  // the next clip has a name of its own
+    };
+    bool boxShown = false;
+    std::string logged;  // the log file in the morning, the first box still open
+    run.dialogs.whileOpen = [&] {
+        if (std::exchange(boxShown, true))
+            return;
+        attempt();
+        attempt();
+        logged = fileText(logFolder.path() / "activity-2026-12-16.log");
+    };
+    attempt();
+
+    ASSERT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and the first failure's box, no more";
+    const std::string first = run.dialogs.boxes[1].text;
+    ASSERT_TRUE(first.starts_with("無法寫入檔案 " + disk.path().string())) << first;
+    EXPECT_EQ(countOf(logged, " " + first + "\n"), 1u) << logged;
+    EXPECT_EQ(countOf(logged, "無法寫入檔案 "), 3u) << "each failure once\n" << logged;
 }
 
 TEST(SaveFolder, VanishingDuringARecordingEndsItAtOnce)

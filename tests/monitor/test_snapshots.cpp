@@ -119,6 +119,7 @@ TEST(Snapshots, AFolderThatCannotBeWrittenIsShownOnceAndLoggedEachTime)
     EXPECT_TRUE(run.form->Timer6.enabled()) << "the series goes on and tries again";
     ASSERT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and one box";
     EXPECT_NE(run.dialogs.boxes[1].text.find(missing), std::string::npos);
+    EXPECT_EQ(countOf(run.form->Memo1.text(), run.dialogs.boxes[1].text), 1u) << "the shown one logged, once";
     EXPECT_GE(countOf(run.form->Memo1.text(), "無法寫入檔案 " + missing), 2u);
     EXPECT_FALSE(fs::exists(missing));
 }

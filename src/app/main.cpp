@@ -133,6 +133,7 @@ int main(int argc, char** argv)
             status = QApplication::exec();
     } catch (const std::exception& error) {
         quitOnSignal.onSignal = [&dialogs](int) { dialogs.closeAll(); };  // its quitter is gone
+        logFile.append(error.what());
         dialogs.messageBox(varnok::kApplicationTitle, error.what(), varnok::BoxIcon::Stop);
     }
     // A closed camera lets go of its device on its own thread: a moment for

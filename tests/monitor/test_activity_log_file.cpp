@@ -1,5 +1,6 @@
 // The activity log kept on disk, day by day.
 #include "monitor/ActivityLogFile.h"
+#include "support/Command.h"
 #include "support/FormFixture.h"
 #include "support/VideoFixture.h"
 
@@ -9,12 +10,6 @@
 
 namespace varnok::test {
 namespace {
-
-std::string contents(const fs::path& file)
-{
-    std::ifstream in(file);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TEST(ActivityLogFile, TheWindowsLinesAreInTheDaysFileWithTheirTime)
 {
@@ -26,7 +21,7 @@ TEST(ActivityLogFile, TheWindowsLinesAreInTheDaysFileWithTheirTime)
         fx.form->log("監控模式...");
         fx.form->log("此為對應\n第二行");
     }  // the window is gone; the file stays
-    EXPECT_EQ(contents(folder.path() / "varnok/activity-2026-12-16.log"),
+    EXPECT_EQ(fileText(folder.path() / "varnok/activity-2026-12-16.log"),
               "2026-12-16 23:59:58 監控模式...\n2026-12-16 23:59:58 此為對應\n2026-12-16 23:59:58 第二行\n");
 }
 
@@ -38,8 +33,8 @@ TEST(ActivityLogFile, ANewDayStartsANewFile)
     EXPECT_TRUE(file.append("old year"));
     clock.busy(2000);
     EXPECT_TRUE(file.append("new year"));
-    EXPECT_EQ(contents(folder.path() / "activity-2026-12-31.log"), "2026-12-31 23:59:59 old year\n");
-    EXPECT_EQ(contents(folder.path() / "activity-2027-01-01.log"), "2027-01-01 00:00:01 new year\n");
+    EXPECT_EQ(fileText(folder.path() / "activity-2026-12-31.log"), "2026-12-31 23:59:59 old year\n");
+    EXPECT_EQ(fileText(folder.path() / "activity-2027-01-01.log"), "2027-01-01 00:00:01 new year\n");
 }
 
 TEST(ActivityLogFile, FilesOfMoreThanThirtyDaysAgoAreRemovedAndNothingElse)

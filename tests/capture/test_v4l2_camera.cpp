@@ -378,7 +378,7 @@ TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveNoThreadAndTheMemor
 {
     CameraDouble camera;
     CameraMonitor m;
-    double residentAfterTen = 0;
+    [[maybe_unused]] double residentAfterTen = 0;
     for (int cycle = 0; cycle < 50; ++cycle) {
         m.startCamera();
         ASSERT_EQ(m.form->BitBtn5.caption(), "停止") << cycle;

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <thread>
 
@@ -155,12 +154,7 @@ TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)
 {
     SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    {
-        std::ofstream filler(disk.path() / "filler", std::ios::binary);
-        const std::string block(4096, 'x');
-        while (filler.write(block.data(), block.size()))
-            ;
-    }
+    disk.fillLeaving(0);
     for (const Mode mode : {Mode::Snapshots, Mode::Clip, Mode::Compressed}) {
         RecordingInto run(disk.path(), mode, 0);
         const std::size_t descriptors = openDescriptors();

@@ -1,5 +1,6 @@
 #include "record/CompressedRecorder.h"
 
+#include "record/AviRepair.h"
 #include "record/FfmpegError.h"
 #include "record/FileWriteError.h"
 #include "record/FreeSpace.h"
@@ -197,7 +198,6 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     if (e.format->pb->error < 0)
         throw fail(ffmpegError(e.format->pb->error));
     e.headerWritten = true;
-    wholeUpTo_ = avio_tell(e.format->pb);
     lock_.emplace(path);
     thread_ = std::thread([this] { run(); });
 }
@@ -241,7 +241,6 @@ void CompressedRecorder::run()
             }
             if (last) {
                 encoder_->encodeFrame(last->bitmap(), tick);
-                wholeUpTo_ = avio_tell(encoder_->format->pb);
                 step.encoded = 1;
             }
             {
@@ -292,33 +291,55 @@ RecordingEnd CompressedRecorder::stop()
     return end_;
 }
 
-// Writes the index behind the last packet written whole: a packet torn by a
-// full disk is dropped, and the index takes its room.
+// Writes the index and closes the file; the lock is let go only once the
+// file is finished, so that no repair at start-up takes it in the meantime.
 void CompressedRecorder::completeFile()
 {
     Encoder& e = *encoder_;
     if (!e.headerWritten)
         return;
     e.headerWritten = false;
-    AVIOContext* file = e.format->pb;
-    if (end_.error) {
-        file->error = 0;
-        avio_seek(file, wholeUpTo_, SEEK_SET);
-        std::error_code ignored;  // a file that cannot shrink keeps its torn end; the index still follows the whole packets
-        std::filesystem::resize_file(path_, static_cast<std::uintmax_t>(wholeUpTo_), ignored);
-    } else {
+    writeTrailer();
+    const bool writeFailed = e.format->pb->error < 0;
+    if (avio_closep(&e.format->pb) < 0 && !end_.error)
+        end_.error = "錄影檔關閉失敗";
+    if (writeFailed)
+        indexWholePackets();
+    lock_.reset();
+}
+
+// Writes the packets the encoder still holds and the muxer's index, unless
+// a write failed.
+void CompressedRecorder::writeTrailer()
+{
+    Encoder& e = *encoder_;
+    if (!end_.error) {
         try {
             e.encode(nullptr);
         } catch (const FileWriteError& error) {
             end_.error = error.what();
         }
     }
+    AVIOContext* file = e.format->pb;
+    if (file->error < 0)
+        return;
     const int completed = av_write_trailer(e.format);
     if ((completed < 0 || file->error < 0) && !end_.error)
         end_.error = "錄影檔無法完成：" + ffmpegError(completed < 0 ? completed : file->error);
-    if (avio_closep(&e.format->pb) < 0 && !end_.error)
-        end_.error = "錄影檔關閉失敗";
-    lock_.reset();
+}
+
+// After a write error the muxer's own index would list the packet that
+// failed too, and its bytes may not all be on the disk: the file is finished
+// from the chunks that reached the disk whole instead, a torn one cut off.
+// Where not even the index finds room, the file is left for the repair at
+// the next start.
+void CompressedRecorder::indexWholePackets()
+{
+    const AviRepair repaired = repairAvi(path_);
+    if (repaired.outcome == AviRepair::Outcome::Repaired || repaired.outcome == AviRepair::Outcome::Complete)
+        return;
+    const std::string why = freeBytes(folder_) == 0 ? "磁碟已滿，連索引也寫不下" : repaired.problem;
+    *end_.error += "；錄影檔沒能補上索引（" + why + "），留待下次啟動時修復";
 }
 
 RecorderStats CompressedRecorder::stats() const

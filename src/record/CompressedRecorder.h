@@ -59,6 +59,8 @@ private:
     void run();
     bool keepsGoing();
     void completeFile();
+    void writeTrailer();
+    void indexWholePackets();
 
     std::string path_;
     std::string folder_;
@@ -73,7 +75,6 @@ private:
     RecorderStats stats_;
     RecordingEnd end_;
     std::atomic<bool> endedEarly_{false};
-    std::int64_t wholeUpTo_ = 0;  // file offset past the last packet written whole
     std::optional<FileLock> lock_;  // while the file is being written
 };
 

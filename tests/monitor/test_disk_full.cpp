@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
 #include <thread>
 #include <utility>
@@ -76,15 +75,6 @@ std::vector<fs::path> filesIn(const fs::path& folder)
     for (const auto& entry : fs::directory_iterator(folder))
         found.push_back(entry.path());
     return found;
-}
-
-// Fills the disk of `folder` to the last byte.
-void fillUp(const fs::path& folder)
-{
-    std::ofstream filler(folder / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), block.size()))
-        ;
 }
 
 // The file plays to its end, and its header counts what it holds.
@@ -167,7 +157,7 @@ TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)
 {
     SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    fillUp(disk.path());
+    disk.fillLeaving(0);
     for (const Mode mode : {Mode::Snapshots, Mode::Clip, Mode::Compressed}) {
         RecordingInto run(disk.path(), mode, 0);
         const std::size_t descriptors = openDescriptors();
@@ -187,7 +177,7 @@ TEST(DiskFull, TheFirstOfSeveralFailuresIsInTheLogFile)
 {
     SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    fillUp(disk.path());
+    disk.fillLeaving(0);
     TempFolder logFolder;
     const VirtualTimerHost logClock({2026, 12, 16, 23, 0, 0, 0});
     ActivityLogFile logFile(logFolder.path(), logClock);

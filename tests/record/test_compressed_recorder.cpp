@@ -1,18 +1,26 @@
 // The compressed recorder on a scripted camera, in real time on its own
 // thread; files checked with ffprobe and ffmpeg.
+#include "record/AviRepair.h"
 #include "record/CompressedRecorder.h"
 #include "record/FileWriteError.h"
 #include "support/Command.h"
 #include "support/ScriptedSource.h"
+#include "support/SmallDisk.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <ostream>
+#include <random>
 #include <ranges>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -87,6 +95,208 @@ TEST(CompressedRecorder, EachEncoderMakesAFileThatPlays)
         EXPECT_GT(stats.encoded, 5) << c.name;
         EXPECT_GT(stats.repeated, 0) << "the camera was slower than 30 frames a second";
     }
+}
+
+// A camera with fresh grain in half of every frame it is asked for: frames
+// that compress badly, so that they fill a disk fast, though not so badly
+// that each is a key frame.
+class GrainyFeed : public FrameFeed {
+public:
+    explicit GrainyFeed(FrameSize size) : size_(size) {}
+    FrameSize frameSize() const override { return size_; }
+    double framesPerSecond() const override { return 30; }
+    NumberedFrame newest() const override
+    {
+        Frame24 frame(size_.width, size_.height);
+        for (int y = 0; y < size_.height / 2; ++y)
+            std::generate_n(frame.scanLine(y), 3 * size_.width, [this] { return static_cast<std::uint8_t>(random_()); });
+        for (int y = size_.height / 2; y < size_.height; ++y)
+            std::fill_n(frame.scanLine(y), 3 * size_.width, std::uint8_t{128});
+        return {bitmapFrame(std::move(frame)), ++asked_};
+    }
+
+private:
+    FrameSize size_;
+    mutable std::minstd_rand random_;  // only the recorder's thread asks
+    mutable std::uint64_t asked_ = 0;
+};
+
+// Waits until the recording ends by itself, as a full disk makes it do long
+// before `most` frames; false when it went on past them.
+bool endsBefore(const CompressedRecorder& recorder, std::int64_t most)
+{
+    while (!recorder.endedEarly()) {
+        if (recorder.stats().encoded > most)
+            return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// A chunk of an AVI file: where its header stands, what it holds.
+struct Chunk {
+    std::string id;
+    std::uint64_t at = 0;
+    std::uint32_t size = 0;
+    bool operator==(const Chunk&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Chunk& chunk)
+{
+    return out << chunk.id << "@" << chunk.at << "+" << chunk.size;
+}
+
+// An AVI file as read here, byte by byte, apart from the program's own readers.
+struct AviBytes {
+    std::uint64_t moviEnd = 0;        // where 'movi' ends by its stated size
+    std::vector<Chunk> index;         // what 'idx1' lists, placed in the file
+    std::set<std::uint64_t> keys;     // the chunks 'idx1' marks as key frames
+    std::vector<Chunk> wholeChunks;   // the data chunks in a row from the start of 'movi', as far as they are whole
+};
+
+std::uint32_t le32(const std::string& bytes, std::uint64_t at)
+{
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+Chunk chunkAt(const std::string& bytes, std::uint64_t at)
+{
+    return {bytes.substr(at, 4), at, le32(bytes, at + 4)};
+}
+
+std::uint64_t after(const Chunk& chunk)
+{
+    return chunk.at + 8 + chunk.size + (chunk.size & 1);
+}
+
+AviBytes readAvi(const fs::path& file)
+{
+    const std::string bytes = fileText(file);
+    AviBytes avi;
+    std::uint64_t movi = 0;  // its type, where the index counts offsets from
+    for (std::uint64_t at = 12; at + 12 <= bytes.size(); at = after(chunkAt(bytes, at))) {
+        const Chunk chunk = chunkAt(bytes, at);
+        if (chunk.id == "LIST" && bytes.substr(at + 8, 4) == "movi") {
+            movi = at + 8;
+            avi.moviEnd = movi + chunk.size;
+        }
+        for (std::uint64_t entry = at + 8; chunk.id == "idx1" && entry + 16 <= std::min(after(chunk), bytes.size());
+             entry += 16) {
+            avi.index.push_back({bytes.substr(entry, 4), movi + le32(bytes, entry + 8), le32(bytes, entry + 12)});
+            if (le32(bytes, entry + 4) & 0x10)
+                avi.keys.insert(avi.index.back().at);
+        }
+    }
+    for (std::uint64_t at = movi + 4; movi && at + 8 <= bytes.size(); at = after(chunkAt(bytes, at))) {
+        const Chunk chunk = chunkAt(bytes, at);
+        if (!std::isdigit(static_cast<unsigned char>(chunk.id[0])) || chunk.at + 8 + chunk.size > bytes.size())
+            break;
+        avi.wholeChunks.push_back(chunk);
+    }
+    return avi;
+}
+
+// What ffprobe reads of the first video stream: `entries` of each packet or
+// frame, one line of comma-separated values each.
+std::string probed(const fs::path& file, const std::string& entries)
+{
+    return commandOutput("ffprobe -v error -select_streams v:0 -show_entries " + entries + " -of csv=p=0 '" +
+                         file.string() + "'");
+}
+
+// Chunks as ffprobe tells packets: "size,place of the data" lines. Empty
+// chunks, the muxer's stand-ins for ticks the recorder had no time for, are
+// no packets.
+std::string asPackets(const std::vector<Chunk>& chunks)
+{
+    std::string lines;
+    for (const Chunk& chunk : chunks)
+        if (chunk.size > 0)
+            lines += std::to_string(chunk.size) + "," + std::to_string(chunk.at + 8) + "\n";
+    return lines;
+}
+
+// The places of the packets whose pictures decode as key frames (lines of
+// side data between them aside).
+std::set<std::uint64_t> decodedKeys(const fs::path& file)
+{
+    std::istringstream lines(probed(file, "frame=key_frame,pkt_pos"));
+    std::set<std::uint64_t> keys;
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("1,"))
+            keys.insert(std::stoull(line.substr(2)) - 8);
+    return keys;
+}
+
+// Checks a file that a full disk ended: its index lists exactly the chunks
+// left whole, its header counts them, and it plays.
+void expectWholePacketsIndexed(const fs::path& file, const char* name)
+{
+    const AviBytes avi = readAvi(file);
+    EXPECT_GT(avi.wholeChunks.size(), 5u) << name;
+    EXPECT_EQ(avi.index, avi.wholeChunks) << name;
+    for (const Chunk& entry : avi.index)
+        EXPECT_LE(entry.at + 8 + entry.size, avi.moviEnd) << name << ": " << entry << " lies in 'movi'";
+    const auto holdingData = std::ranges::count_if(avi.wholeChunks, [](const Chunk& chunk) { return chunk.size > 0; });
+    EXPECT_EQ(probeVideo(file.string(), "nb_frames,nb_read_frames"),
+              "nb_frames=" + std::to_string(avi.wholeChunks.size()) + "\nnb_read_frames=" + std::to_string(holdingData) +
+                  "\n")
+        << name << ": the header counts the chunks, and each that holds data decodes";
+    EXPECT_EQ(probed(file, "packet=size,pos"), asPackets(avi.wholeChunks)) << name;
+    EXPECT_EQ(decodeErrors(file.string()), "") << name;
+    EXPECT_EQ(decodedKeys(file), avi.keys) << name << ": the index marks the key frames";
+}
+
+TEST(CompressedRecorder, ADiskThatFillsLeavesEveryWholePacketIndexedAndNoOther)
+{
+    struct Case {
+        VideoCodec codec;
+        const char* name;
+    };
+    for (const Case& c : {Case{VideoCodec::Mpeg4Part2, "mpeg4"}, Case{VideoCodec::MotionJpeg, "mjpeg"},
+                          Case{VideoCodec::H264, "h264"}}) {
+        SmallDisk disk(320 * 1024);
+        SKIP_WITHOUT_SMALL_DISK(disk);
+        const fs::path spare = disk.path() / "spare";
+        std::ofstream(spare, std::ios::binary) << std::string(64 * 1024, 'x');
+        const fs::path file = disk.path() / "recording.avi";
+        const GrainyFeed camera({160, 120});
+        CompressedRecorder recorder(file.string(), camera, Compression{c.codec, 100});
+        ASSERT_TRUE(endsBefore(recorder, 1000)) << c.name << ": the disk did not fill";
+        fs::remove(spare);  // room again before the file is completed, so that its index fits
+        EXPECT_EQ(recorder.stop().error, "錄影寫入失敗：No space left on device") << c.name;
+        expectWholePacketsIndexed(file, c.name);
+    }
+}
+
+TEST(CompressedRecorder, WithNoRoomEvenForTheIndexTheFileIsLeftForTheRepairAtTheNextStart)
+{
+    SmallDisk disk(256 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    // Room for the headers and a few kilobytes: a still picture fills it with
+    // hundreds of tiny packets, whose index would need about as much again.
+    disk.fillLeaving(16 * 1024);
+    const fs::path file = disk.path() / "2008-03-05(09-07-03).avi";
+    auto feed = std::make_shared<ScriptedFeed>();
+    feed->size = {64, 48};
+    feed->framesPerSecond = 240;
+    ScriptedSource camera(feed);
+    ASSERT_TRUE(camera.open());
+    CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::Mpeg4Part2, 60});
+    ASSERT_TRUE(endsBefore(recorder, 10000)) << "the disk did not fill";
+    EXPECT_EQ(recorder.stop().error,
+              "錄影寫入失敗：No space left on device；錄影檔沒能補上索引（磁碟已滿，連索引也寫不下），留待下次啟動時修復");
+    const std::vector<Chunk> left = readAvi(file).wholeChunks;
+
+    fs::remove(disk.path() / "filler");
+    const auto repaired = repairUnfinishedRecordings(disk.path().string());
+    ASSERT_EQ(repaired.size(), 1u) << "the recorder let go of its file";
+    EXPECT_EQ(repaired[0].frames, left.size());
+    EXPECT_EQ(readAvi(file).wholeChunks, left) << "every whole packet stayed";
+    expectWholePacketsIndexed(file, "mpeg4");
 }
 
 TEST(CompressedRecorder, AFileThatCannotBeCreatedIsAnError)

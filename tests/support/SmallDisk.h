@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace varnok::test {
@@ -36,6 +37,16 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& whyNot() const { return whyNot_; }
     const std::filesystem::path& path() const { return path_; }
+
+    // Fills the disk with a file named "filler" until no more than `room`
+    // bytes stay free.
+    void fillLeaving(std::uintmax_t room) const
+    {
+        std::ofstream filler(path_ / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (std::filesystem::space(path_).available > room && filler.write(block.data(), block.size()).flush())
+            ;
+    }
 
 private:
     std::filesystem::path path_;

@@ -1,10 +1,13 @@
 #include "record/RiffFile.h"
 
+#include "record/WriteAll.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace varnok {
 
@@ -48,8 +51,13 @@ std::uint32_t RiffFile::read32(std::uint64_t offset) const
 
 bool RiffFile::write(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) const
 {
-    return ::pwrite(fd_, bytes.data(), bytes.size(), static_cast<off_t>(offset)) ==
-           static_cast<ssize_t>(bytes.size());
+    if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
+        return false;
+    int error = 0;
+    if (writeAll(fd_, bytes.data(), bytes.size(), &error) == bytes.size())
+        return true;
+    errno = error;  // a short write says why: the caller names it
+    return false;
 }
 
 bool RiffFile::truncate(std::uint64_t length) const

@@ -24,6 +24,7 @@ public:
     std::vector<std::uint8_t> read(std::uint64_t offset, std::size_t count) const;
     // The number at `offset`; 0 past the end of the file.
     std::uint32_t read32(std::uint64_t offset) const;
+    // False with errno set, ENOSPC for a write the disk cut short.
     bool write(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) const;
     bool truncate(std::uint64_t length) const;
     bool sync() const;

@@ -67,6 +67,16 @@ Layout readLayout(const RiffFile& file, const Chunk& riff)
     return layout;
 }
 
+// The stream lists found are the ones the main header counts, each with its
+// header: a hit list size would hide a stream, whose chunks would then all
+// look like damage.
+bool headersAgree(const RiffFile& file, const AviHeaders& headers)
+{
+    return file.read32(headers.avih + 24) == headers.streams.size() &&
+           std::all_of(headers.streams.begin(), headers.streams.end(),
+                       [](const AviStreamHeaders& stream) { return stream.strh != 0; });
+}
+
 bool isComplete(const RiffFile& file, const Chunk& riff, const Layout& layout, const AviStreamHeaders& video)
 {
     if (layout.moreRiffs.empty())
@@ -215,6 +225,8 @@ AviRepair repairAvi(const std::string& path)
     if (isComplete(file, *riff, layout, stream))
         return {AviRepair::Outcome::Complete,
                 file.read32(layout.moreRiffs.empty() ? layout.headers.avih + 16 : stream.strh + 32), {}};
+    if (!headersAgree(file, layout.headers))
+        return unreadable("its headers are damaged");
     return carryOut(file, layout.moreRiffs.empty() ? Planned(planOneRiff(file, layout))
                                                    : planOpenDml(file, *riff, layout));
 }

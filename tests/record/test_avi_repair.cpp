@@ -275,6 +275,26 @@ TEST(AviRepair, AVideoAfterItsSoundIsFoundByItsType)
     EXPECT_EQ(commandOutput("ffmpeg -v error -i '" + file.string() + "' -map 0:v -f null - 2>&1"), "");
 }
 
+// A hit in the size of the video's stream list makes it swallow the sound's,
+// whose chunks would all look like damage: such a file is left alone.
+TEST(AviRepair, AFileWhoseHeadersHideAStreamIsLeftAlone)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "hidden-sound.avi";
+    ASSERT_EQ(std::system(("ffmpeg -v error -f lavfi -i testsrc=size=160x120:rate=10:d=3 -f lavfi -i sine=d=3 "
+                           "-c:v mpeg4 -c:a pcm_s16le '" + file.string() + "'").c_str()),
+              0);
+    std::string bytes = fileText(file);
+    bytes.resize(bytes.size() * 6 / 10);
+    bytes[bytes.find("strl") - 2] ^= 0x40;  // the list grows by 4 MiB
+    save(file, bytes);
+
+    const AviRepair refused = repairAvi(file.string());
+    EXPECT_EQ(refused.outcome, AviRepair::Outcome::Unreadable);
+    EXPECT_EQ(refused.problem, "its headers are damaged");
+    EXPECT_TRUE(fileText(file) == bytes) << "no byte changed";
+}
+
 TEST(AviRepair, RecordingNamesAreRecognised)
 {
     EXPECT_TRUE(isRecordingName("2008-03-05(09-07-03).avi"));

@@ -25,8 +25,13 @@ void readStreamList(const RiffFile& file, std::uint64_t begin, std::uint64_t end
     }
 }
 
-void readList(const RiffFile& file, std::uint64_t begin, std::uint64_t end, AviHeaders& headers)
+// Header lists nest two or three deep; deeper ones are not headers.
+constexpr int kDeepestList = 8;
+
+void readList(const RiffFile& file, std::uint64_t begin, std::uint64_t end, AviHeaders& headers, int depth = 0)
 {
+    if (depth > kDeepestList)
+        return;
     for (std::uint64_t at = begin; at + 8 <= end;) {
         const auto chunk = chunkAt(file, at);
         if (!chunk)
@@ -35,7 +40,7 @@ void readList(const RiffFile& file, std::uint64_t begin, std::uint64_t end, AviH
         if (chunk->id == "LIST" && chunk->listType == "strl")
             readStreamList(file, at + 12, listEnd, headers.streams.emplace_back());
         else if (chunk->id == "LIST")
-            readList(file, at + 12, listEnd, headers);
+            readList(file, at + 12, listEnd, headers, depth + 1);
         else if (chunk->id == "avih" && !headers.avih)
             headers.avih = at + 8;
         else if (chunk->id == "dmlh" && !headers.dmlh)

@@ -40,7 +40,7 @@ std::vector<std::uint8_t> standardIndexOf(const std::vector<MoviEntry>& entries,
     putLe64(bytes.data() + 20, riffAt);
     std::uint32_t count = 0;
     for (const MoviEntry& e : entries) {
-        if (e.id != frameId)
+        if (e.name() != frameId)
             continue;
         std::uint8_t entry[8];
         putLe32(entry, static_cast<std::uint32_t>(e.at + 8 - riffAt));

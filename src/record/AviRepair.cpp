@@ -18,6 +18,8 @@ namespace varnok {
 namespace {
 
 constexpr std::uint32_t kHasIndex = 0x10;  // AVIF_HASINDEX
+constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr const char* kUnrecognised = "most of its frames are not recognised";
 
 // Where the first RIFF keeps its headers, its frames and its index.
 struct Layout {
@@ -103,8 +105,8 @@ std::string frameIdOf(const MoviChunks& chunks, std::size_t video)
 {
     const std::string number = streamNumber(video);
     for (const MoviEntry& e : chunks.entries)
-        if (e.id.starts_with(number) && (e.id.ends_with("db") || e.id.ends_with("dc")))
-            return e.id;
+        if (e.name().starts_with(number) && (e.name().ends_with("db") || e.name().ends_with("dc")))
+            return std::string(e.name());
     return number + "dc";
 }
 
@@ -116,18 +118,47 @@ void setFrameCounts(FileEdits& edits, const AviHeaders& headers, std::uint32_t f
         edits.write32(headers.dmlh, total);
 }
 
+// Whether more than `limit` bytes from `from` to the end are not zero.
+bool holdsMoreThan(const RiffFile& file, std::uint64_t from, std::uint64_t limit)
+{
+    std::uint64_t data = 0;
+    for (std::uint64_t at = from; at < file.size() && data <= limit; at += kReadBlock) {
+        const auto bytes = file.read(at, kReadBlock);
+        data += static_cast<std::uint64_t>(std::count_if(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b; }));
+    }
+    return data > limit;
+}
+
+// Where the index goes behind the chunks kept: at an even offset, with a
+// pad byte before it where they end at an odd one. None when the tail it
+// cuts off holds more than a torn frame could (zeros a power loss left
+// aside): chunks not told apart from damage mean headers this repair
+// misreads.
+std::optional<std::uint64_t> placeIndex(const RiffFile& file, const MoviChunks& chunks, FileEdits& edits)
+{
+    const std::uint64_t at = chunks.end + (chunks.end & 1);
+    if (holdsMoreThan(file, at, 2ull * chunks.largest + kReadBlock))
+        return std::nullopt;
+    if (chunks.end & 1)
+        edits.write(chunks.end, {0});
+    return at;
+}
+
 // One RIFF: 'idx1' behind the last whole chunk, the sizes and the counts.
-Plan planOneRiff(const RiffFile& file, const Layout& layout)
+Planned planOneRiff(const RiffFile& file, const Layout& layout)
 {
     const Chunk& movi = *layout.movi;
     const MoviChunks chunks = scanMovi(file, movi, file.size(), layout.headers);
-    const auto idx1 = idx1Of(chunks.entries, movi.at + 8);
-    const std::uint64_t length = chunks.end + idx1.size();
     Plan plan;
+    const auto indexAt = placeIndex(file, chunks, plan.edits);
+    if (!indexAt)
+        return std::string(kUnrecognised);
+    const auto idx1 = idx1Of(chunks.entries, movi.at + 8);
+    const std::uint64_t length = *indexAt + idx1.size();
     plan.frames = chunks.videoFrames;
-    plan.edits.write(chunks.end, idx1);
+    plan.edits.write(*indexAt, idx1);
     plan.edits.cutAt(length);
-    plan.edits.write32(movi.at + 4, static_cast<std::uint32_t>(chunks.end - (movi.at + 8)));
+    plan.edits.write32(movi.at + 4, static_cast<std::uint32_t>(*indexAt - (movi.at + 8)));
     plan.edits.write32(4, static_cast<std::uint32_t>(length - 8));
     plan.edits.write32(layout.headers.avih + 12, file.read32(layout.headers.avih + 12) | kHasIndex);
     setFrameCounts(plan.edits, layout.headers, chunks.videoFrames, chunks.videoFrames);
@@ -136,18 +167,21 @@ Plan planOneRiff(const RiffFile& file, const Layout& layout)
 
 // The last RIFF of a file past its first: cut after its last whole chunk,
 // its standard index written there.
-SuperIndexEntry planLastRiff(const RiffFile& file, const Chunk& riff, const Chunk& movi, const AviHeaders& headers,
-                             FileEdits& edits)
+std::optional<SuperIndexEntry> planLastRiff(const RiffFile& file, const Chunk& riff, const Chunk& movi,
+                                            const AviHeaders& headers, FileEdits& edits)
 {
     const std::size_t video = *headers.videoStream();
     const MoviChunks chunks = scanMovi(file, movi, file.size(), headers);
+    const auto indexAt = placeIndex(file, chunks, edits);
+    if (!indexAt)
+        return std::nullopt;
     const auto index = standardIndexOf(chunks.entries, "ix" + streamNumber(video), frameIdOf(chunks, video), riff.at);
-    const std::uint64_t length = chunks.end + index.size();
-    edits.write(chunks.end, index);
+    const std::uint64_t length = *indexAt + index.size();
+    edits.write(*indexAt, index);
     edits.cutAt(length);
     edits.write32(movi.at + 4, static_cast<std::uint32_t>(length - (movi.at + 8)));
     edits.write32(riff.at + 4, static_cast<std::uint32_t>(length - riff.at - 8));
-    return {chunks.end, static_cast<std::uint32_t>(index.size()), chunks.videoFrames};
+    return SuperIndexEntry{*indexAt, static_cast<std::uint32_t>(index.size()), chunks.videoFrames};
 }
 
 // A file past its first RIFF: the earlier RIFFs kept their standard indexes,
@@ -169,7 +203,10 @@ Planned planOpenDml(const RiffFile& file, const Chunk& first, const Layout& layo
         if (!movi || movi->listType != "movi")
             return cannot;
         if (&riff == &riffs.back()) {
-            entries.push_back(planLastRiff(file, riff, *movi, layout.headers, plan.edits));
+            const auto last = planLastRiff(file, riff, *movi, layout.headers, plan.edits);
+            if (!last)
+                return std::string(kUnrecognised);
+            entries.push_back(*last);
             break;
         }
         const MoviChunks chunks = scanMovi(file, *movi, std::min(after(*movi), riffEnd(file, riff)), layout.headers);
@@ -227,8 +264,7 @@ AviRepair repairAvi(const std::string& path)
                 file.read32(layout.moreRiffs.empty() ? layout.headers.avih + 16 : stream.strh + 32), {}};
     if (!headersAgree(file, layout.headers))
         return unreadable("its headers are damaged");
-    return carryOut(file, layout.moreRiffs.empty() ? Planned(planOneRiff(file, layout))
-                                                   : planOpenDml(file, *riff, layout));
+    return carryOut(file, layout.moreRiffs.empty() ? planOneRiff(file, layout) : planOpenDml(file, *riff, layout));
 }
 
 std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder)

@@ -119,13 +119,15 @@ void MoviScanner::keep(const Chunk& chunk, MoviChunks& found) const
         found.standardIndex = chunk;
     if (!isData(chunk.id))
         return;
+    found.largest = std::max(found.largest, chunk.size);
     std::uint32_t flags = kAviKeyFrame;
     if (isVideoFrame(chunk.id)) {
         ++found.videoFrames;
         const auto start = file_.read(chunk.at + 8, std::min<std::uint32_t>(chunk.size, 4096));
         flags = isKeyPicture(keyRule_, start) ? kAviKeyFrame : 0;
     }
-    found.entries.push_back({chunk.id, flags, chunk.at, chunk.size});
+    MoviEntry& entry = found.entries.emplace_back(MoviEntry{{}, flags, chunk.at, chunk.size});
+    std::copy_n(chunk.id.begin(), entry.id.size(), entry.id.begin());
 }
 
 MoviChunks MoviScanner::scan(const Chunk& movi)

@@ -3,26 +3,31 @@
 #include "record/AviHeaders.h"
 #include "record/RiffFile.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnok {
 
 constexpr std::uint32_t kAviKeyFrame = 0x10;  // AVIIF_KEYFRAME
 
-// A data chunk found whole, as an index lists it.
+// A data chunk found whole, as an index lists it. Small: a file of tiny
+// chunks holds millions.
 struct MoviEntry {
-    std::string id;
+    std::array<char, 4> id{};
     std::uint32_t flags = 0;  // kAviKeyFrame or 0
     std::uint64_t at = 0;     // its header
     std::uint32_t size = 0;
+    std::string_view name() const { return {id.data(), id.size()}; }
 };
 
 struct MoviChunks {
     std::vector<MoviEntry> entries;
     std::uint32_t videoFrames = 0;
+    std::uint32_t largest = 0;  // the size of the largest data chunk
     // Past the last chunk kept, its pad byte counted even where the file
     // ends before it.
     std::uint64_t end = 0;

@@ -37,6 +37,18 @@ RiffFile::~RiffFile()
 
 std::vector<std::uint8_t> RiffFile::read(std::uint64_t offset, std::size_t count) const
 {
+    const bool cached = offset >= cacheAt_ && offset + count <= cacheAt_ + cache_.size();
+    if (!cached && count <= kCacheBytes) {
+        cache_.resize(kCacheBytes);
+        const ssize_t got = ::pread(fd_, cache_.data(), kCacheBytes, static_cast<off_t>(offset));
+        cache_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        cacheAt_ = offset;
+    }
+    if (offset >= cacheAt_ && offset < cacheAt_ + cache_.size()) {
+        const auto from = cache_.begin() + static_cast<std::ptrdiff_t>(offset - cacheAt_);
+        const auto until = from + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(count, cache_.end() - from));
+        return {from, until};
+    }
     std::vector<std::uint8_t> bytes(count);
     const ssize_t got = ::pread(fd_, bytes.data(), count, static_cast<off_t>(offset));
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -51,6 +63,7 @@ std::uint32_t RiffFile::read32(std::uint64_t offset) const
 
 bool RiffFile::write(std::uint64_t offset, const std::vector<std::uint8_t>& bytes) const
 {
+    cache_.clear();
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0)
         return false;
     int error = 0;
@@ -62,6 +75,7 @@ bool RiffFile::write(std::uint64_t offset, const std::vector<std::uint8_t>& byte
 
 bool RiffFile::truncate(std::uint64_t length) const
 {
+    cache_.clear();
     return ::ftruncate(fd_, static_cast<off_t>(length)) == 0;
 }
 

@@ -30,8 +30,13 @@ public:
     bool sync() const;
 
 private:
+    // Reads go through one block kept from the last read: a walk over many
+    // small chunks costs a system call per block, not per header.
+    static constexpr std::size_t kCacheBytes = 256 * 1024;
     int fd_;
     std::uint64_t size_ = 0;
+    mutable std::vector<std::uint8_t> cache_;
+    mutable std::uint64_t cacheAt_ = 0;
 };
 
 struct Chunk {

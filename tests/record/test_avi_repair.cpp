@@ -196,6 +196,12 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
     lostIndex.replace(lostIndex.find("ix00"), 4, "\0\0\0\0", 4);
     const fs::path unindexable = folder.path() / "unindexable.avi";
     save(unindexable, lostIndex);
+    // Lists nested deeper than any header's, as a fuzzer makes them.
+    std::string nestedLists = original.substr(0, 12);
+    for (int i = 0; i < 30000; ++i)
+        nestedLists += std::string("LIST\xff\xff\xff\x00hdrl", 12);
+    const fs::path nested = folder.path() / "nested.avi";
+    save(nested, nestedLists);
 
     struct Case {
         fs::path file;
@@ -210,6 +216,7 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
         {text, 2, "", "varnok-repair: " + text.string() + ": not an AVI file\n"},
         {noFrame, 2, "", "varnok-repair: " + noFrame.string() + ": no whole frame, left as it was\n"},
         {unindexable, 2, "", "varnok-repair: " + unindexable.string() + ": its RIFFs past the first cannot be indexed\n"},
+        {nested, 2, "", "varnok-repair: " + nested.string() + ": no frames or no headers\n"},
     };
     for (const Case& c : cases) {
         const ToolRun run = runProgram(VARNOK_REPAIR, "'" + c.file.string() + "'", folder.path());

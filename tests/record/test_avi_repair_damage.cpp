@@ -167,6 +167,12 @@ std::vector<Damage> damages()
              return bytes;
          },
          [](const RawChunk& c, const std::string& bytes) { return c.at == middleFrame(moviChunks(bytes)).at; }},
+        {"a byte lost from a frame: the chunks after it at odd offsets",
+         [](std::string bytes) {
+             bytes.erase(middleFrame(moviChunks(bytes)).at + 20, 1);
+             return bytes;
+         },
+         [](const RawChunk& c, const std::string& bytes) { return c.at == middleFrame(moviChunks(bytes)).at; }},
         {"a zeroed 4 KiB block in the middle",
          [](std::string bytes) {
              const std::size_t block = zeroedBlockOf(bytes);

@@ -1,6 +1,7 @@
 #include "app/Autostart.h"
 
 #include "app/QtText.h"
+#include "app/StoredSettings.h"
 #include "capture/NetworkAddress.h"
 
 #include <QDir>
@@ -80,6 +81,10 @@ QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
     addGiven(arguments, "--save-folder", options.saveFolder);
     addGiven(arguments, "--messenger", options.messenger);
     addGiven(arguments, "--on-event", options.onEvent);
+    if (options.keepDays)
+        arguments << QStringLiteral("--keep-days") << QString::number(*options.keepDays);
+    if (options.keepGiB)
+        arguments << QStringLiteral("--keep-gib") << toQString(decimalText(*options.keepGiB));
     if (options.diskReserve != kDefaultDiskReserve)
         arguments << QStringLiteral("--reserve-mib") << QString::number(options.diskReserve >> 20);
     if (options.fresh)

@@ -97,6 +97,31 @@ std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, co
     return path;
 }
 
+constexpr qulonglong kMostDays = 100000;
+constexpr double kMostGiB = 1 << 20;
+
+std::optional<int> keepDaysOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    bool number = false;
+    const qulonglong days = parser.value(option).toULongLong(&number);
+    if (!number || days > kMostDays)
+        refuse("keep-days", parser.value(option), "a whole number of days");
+    return static_cast<int>(days);
+}
+
+std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    bool number = false;
+    const double gib = parser.value(option).toDouble(&number);
+    if (!number || !(gib >= 0 && gib <= kMostGiB))
+        refuse("keep-gib", parser.value(option), "a number of GiB");
+    return gib;
+}
+
 }  // namespace
 
 CommandLine readCommandLine(const QCoreApplication& app)
@@ -113,6 +138,15 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                      QStringLiteral("Free space in MiB that recordings and snapshots leave on the "
                                                     "save folder's disk (default 256)."),
                                      QStringLiteral("N"));
+    const QCommandLineOption keepDays(QStringLiteral("keep-days"),
+                                      QStringLiteral("Delete the program's own snapshots and recordings older than N "
+                                                     "days, oldest first; 0 for never (remembered)."),
+                                      QStringLiteral("N"));
+    const QCommandLineOption keepGiB(QStringLiteral("keep-gib"),
+                                     QStringLiteral("Delete the program's own oldest snapshots and recordings until "
+                                                    "they hold at most G GiB together, G may be a decimal; 0 for no "
+                                                    "limit (remembered)."),
+                                     QStringLiteral("G"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Press 啟動 once the window is shown; the start-up notice goes to "
                                                   "the activity log instead of a box."));
@@ -143,7 +177,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "for none), with the other options given here; off removes "
                                                       "it. Then ends."),
                                        QStringLiteral("MODE"));
-    parser.addOptions({camera, reserve, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh, autostart});
+    parser.addOptions({camera, reserve, keepDays, keepGiB, start, monitor, mode, saveFolder, minimized, messenger, onEvent,
+                       fresh, autostart});
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
@@ -164,6 +199,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
             refuse("reserve-mib", parser.value(reserve), "a number of MiB");
         line.diskReserve = static_cast<std::uint64_t>(mib) << 20;
     }
+    line.keepDays = keepDaysOption(parser, keepDays);
+    line.keepGiB = keepGiBOption(parser, keepGiB);
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;

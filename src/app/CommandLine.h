@@ -20,6 +20,9 @@ struct CommandLine {
     bool minimized = false;
     std::optional<std::string> messenger;
     std::optional<std::string> onEvent;
+    // Retention: days and GiB kept, 0 for off; remembered.
+    std::optional<int> keepDays;
+    std::optional<double> keepGiB;
     bool fresh = false;  // the remembered settings are not read
     // --autostart MODE: write the log-in entry in that mode (nothing to
     // monitor only) with the other options given, or, with off, remove it;

@@ -1,5 +1,6 @@
 #include "app/RememberedOptions.h"
 
+#include "app/StoredSettings.h"
 #include "capture/CameraCatalog.h"
 
 namespace varnok {
@@ -11,6 +12,18 @@ void rememberGiven(const std::optional<std::string>& given, const char* key, Set
         values[key] = *given;
 }
 
+void rememberGiven(const std::optional<int>& given, const char* key, SettingsValues& values)
+{
+    if (given)
+        values[key] = std::to_string(*given);
+}
+
+void rememberGiven(const std::optional<double>& given, const char* key, SettingsValues& values)
+{
+    if (given)
+        values[key] = decimalText(*given);
+}
+
 }  // namespace
 
 void rememberOptions(const CommandLine& options, SettingsValues& values)
@@ -20,6 +33,8 @@ void rememberOptions(const CommandLine& options, SettingsValues& values)
     rememberGiven(options.saveFolder, settingskey::kSaveFolder, values);
     rememberGiven(options.messenger, settingskey::kMessenger, values);
     rememberGiven(options.onEvent, settingskey::kOnEvent, values);
+    rememberGiven(options.keepDays, settingskey::kKeepDays, values);
+    rememberGiven(options.keepGiB, settingskey::kKeepGiB, values);
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

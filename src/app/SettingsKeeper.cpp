@@ -43,7 +43,7 @@ SettingsKeeper::~SettingsKeeper()
 StoredSettings SettingsKeeper::current() const
 {
     return {rememberedOf(form_), camera_, messenger_.program() == "net" ? std::string() : messenger_.program(),
-            hook_.program()};
+            hook_.program(), form_.keptRecordings()};
 }
 
 void SettingsKeeper::use(const StoredSettings& settings)
@@ -51,6 +51,7 @@ void SettingsKeeper::use(const StoredSettings& settings)
     applyRemembered(form_, settings.window);
     messenger_.setProgram(settings.messenger.empty() ? "net" : settings.messenger);
     hook_.setProgram(settings.onEvent);
+    form_.keepRecordings(settings.retention);
 }
 
 void SettingsKeeper::useOptions(const CommandLine& options)
@@ -61,6 +62,10 @@ void SettingsKeeper::useOptions(const CommandLine& options)
         messenger_.setProgram(*options.messenger);
     if (options.onEvent)
         hook_.setProgram(*options.onEvent);
+    RetentionLimits kept = form_.keptRecordings();
+    kept.days = options.keepDays.value_or(kept.days);
+    kept.gib = options.keepGiB.value_or(kept.gib);
+    form_.keepRecordings(kept);
 }
 
 void SettingsKeeper::finish()

@@ -27,6 +27,8 @@ inline constexpr const char* kCompressor = "camera/compressor";
 inline constexpr const char* kQuality = "camera/quality";
 inline constexpr const char* kMessenger = "programs/messenger";
 inline constexpr const char* kOnEvent = "programs/onEvent";
+inline constexpr const char* kKeepDays = "retention/keepDays";
+inline constexpr const char* kKeepGiB = "retention/keepGiB";
 }  // namespace settingskey
 
 inline constexpr std::array kSettingsKeys{
@@ -34,6 +36,7 @@ inline constexpr std::array kSettingsKeys{
     settingskey::kSnapshotMs,   settingskey::kPreviewRate, settingskey::kDetectRate, settingskey::kSensitivity,
     settingskey::kCameraSource, settingskey::kDriverIndex, settingskey::kWidth,      settingskey::kHeight,
     settingskey::kCompressor,   settingskey::kQuality,    settingskey::kMessenger,  settingskey::kOnEvent,
+    settingskey::kKeepDays,     settingskey::kKeepGiB,
 };
 
 }  // namespace varnok

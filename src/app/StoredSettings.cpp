@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace varnok {
@@ -31,6 +32,20 @@ std::optional<VideoCodec> codecNamed(const std::string& name)
     return std::nullopt;
 }
 
+std::optional<double> decimalIn(const std::string& text)
+{
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return number;
+}
+
+bool sensible(const RetentionLimits& limits)
+{
+    return limits.days >= 0 && limits.gib >= 0 && std::isfinite(limits.gib);
+}
+
 std::optional<int> numberIn(const std::string& text)
 {
     int number = 0;
@@ -56,6 +71,11 @@ public:
         if (const auto found = values_.find(name); found != values_.end())
             take(numberIn(found->second), into);
     }
+    void decimal(const char* name, double& into)
+    {
+        if (const auto found = values_.find(name); found != values_.end())
+            take(decimalIn(found->second), into);
+    }
     void codec(const char* name, VideoCodec& into)
     {
         if (const auto found = values_.find(name); found != values_.end())
@@ -77,6 +97,13 @@ private:
 
 }  // namespace
 
+std::string decimalText(double number)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, number);
+    return error == std::errc() ? std::string(text, end) : std::string();
+}
+
 SettingsValues valuesOf(const StoredSettings& settings)
 {
     const RememberedSettings& w = settings.window;
@@ -97,6 +124,8 @@ SettingsValues valuesOf(const StoredSettings& settings)
         {key::kQuality, std::to_string(w.camera.compression.quality)},
         {key::kMessenger, settings.messenger},
         {key::kOnEvent, settings.onEvent},
+        {key::kKeepDays, std::to_string(settings.retention.days)},
+        {key::kKeepGiB, decimalText(settings.retention.gib)},
     };
 }
 
@@ -121,7 +150,9 @@ SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& de
     read.number(key::kQuality, w.camera.compression.quality);
     read.text(key::kMessenger, settings.messenger);
     read.text(key::kOnEvent, settings.onEvent);
-    if (!read.ok() || !fitsTheWindow(w, form))
+    read.number(key::kKeepDays, settings.retention.days);
+    read.decimal(key::kKeepGiB, settings.retention.gib);
+    if (!read.ok() || !fitsTheWindow(w, form) || !sensible(settings.retention))
         return {std::nullopt, "數值不合"};
     return {settings, {}};
 }

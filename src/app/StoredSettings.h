@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/SettingsKeys.h"
+#include "events/Retention.h"
 #include "monitor/RememberedSettings.h"
 
 #include <optional>
@@ -14,6 +15,7 @@ struct StoredSettings {
     std::string camera;     // the source at driver index 0; empty: /dev/video0
     std::string messenger;  // empty: "net"
     std::string onEvent;    // empty: no event hook
+    RetentionLimits retention;
     bool operator==(const StoredSettings&) const = default;
 };
 
@@ -23,6 +25,9 @@ struct SettingsRead {
     std::optional<StoredSettings> settings;
     std::string problem;
 };
+
+// A number as the settings keep it: the shortest text that reads back the same.
+std::string decimalText(double number);
 
 SettingsValues valuesOf(const StoredSettings& settings);
 // Values missing keep those of `defaults`.

@@ -143,6 +143,7 @@ std::exception_ptr TForm1::settleClip()
         clip->writer->clip().DiscardIfEmpty();  // one without a frame is not worth keeping
     if (!cutShort || clip->writer->clip().FrameIndex > 0)  // the file is there
         tellEvent("clip-end", stampNow(), clip->path);
+    sweepOldFiles();
     if (clip->last)
         Image5.picture = clip->last->bitmap();
     return failure;

@@ -80,6 +80,7 @@ void TForm1::Timer5Timer()
     const RecordingEnd end = SendCapture(window, &CaptureWindow::stop);
     if (recording)
         tellEvent("recording-end", stampNow(), window->captureFile());
+    sweepOldFiles();
     state.ReferenceTaken = 0;
     Timer4.setEnabled(true);
     if (CheckBox1.checked())

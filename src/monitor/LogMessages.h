@@ -3,6 +3,7 @@
 #include "alert/ProgramNotes.h"
 #include "record/ErrnoText.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,6 +42,16 @@ inline std::string recordingRepaired(std::string_view name, std::uint32_t frames
 inline std::string emptyRecordingRemoved(std::string_view name)
 {
     return "刪除沒有完整畫格的影片 " + std::string(name);
+}
+// Old snapshots and recordings removed by one sweep, or to keep the reserve:
+// how many, and the space they took in MiB with one decimal, whatever the
+// locale: "已刪除舊檔 3 個，釋放 1.5 MB".
+inline std::string oldFilesRemoved(int files, std::uint64_t bytes)
+{
+    char mib[32];
+    const auto end = std::to_chars(mib, mib + sizeof mib, static_cast<double>(bytes) / (1 << 20),
+                                   std::chars_format::fixed, 1).ptr;
+    return "已刪除舊檔 " + std::to_string(files) + " 個，釋放 " + std::string(mib, end) + " MB";
 }
 // A snapshot series still timed after capture was stopped.
 inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";

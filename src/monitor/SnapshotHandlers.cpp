@@ -75,6 +75,7 @@ void TForm1::Timer6Timer()
         writeNewFile(path, encodeJpeg(std::get<Frame24>(Image4.picture), kSnapshotQuality));
         snapshotFailureShown_ = false;
         tellEvent("snapshot", stamp, path);
+        sweepOldFiles();
     } catch (const FileWriteError& error) {
         // Shown once, logged every time: a box a second helps no one. The
         // box is the error runner's, which logs it too and never stacks one
@@ -87,7 +88,7 @@ void TForm1::Timer6Timer()
 
 bool TForm1::diskHasRoom(std::uint64_t bytes)
 {
-    if (roomFor(saveFolder(), services_.diskReserve, bytes)) {
+    if (roomFor(saveFolder(), services_.diskReserve, bytes) || freeRoomFor(bytes)) {
         diskFullTold_ = false;
         return true;
     }

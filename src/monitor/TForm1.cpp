@@ -30,7 +30,9 @@ TForm1::TForm1(FormServices services)
           });
       })),
       programNotesPoll_(services_.timers.createSlot([this] { runner_.run([this] { logProgramNotes(); }); })),
-      repairPoll_(services_.timers.createSlot([this] { runner_.run([this] { logRepairs(); }); }))
+      repairPoll_(services_.timers.createSlot([this] { runner_.run([this] { logRepairs(); }); })),
+      sweepPoll_(services_.timers.createSlot([this] { runner_.run([this] { logSweeps(); }); })),
+      sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); }))
 {
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };

@@ -10,6 +10,7 @@
 #include "controls/LocalTime.h"
 #include "controls/TTimer.h"
 #include "controls/TimerHost.h"
+#include "events/BackgroundSweep.h"
 #include "monitor/ActivityLogFile.h"
 #include "monitor/CameraChoice.h"
 #include "monitor/Form1Controls.h"
@@ -54,7 +55,9 @@ struct FormServices {
 
 // The monitor window: its controls, timers and shared state, and the event
 // handlers, each named after its control and event. Handlers are defined in
-// one file per subsystem beside this one. Everything runs on the UI thread.
+// one file per subsystem beside this one. Everything runs on the UI thread;
+// the repair and the retention sweep work on threads of their own, with
+// copies of what they need (BackgroundRepair, BackgroundSweep).
 class TForm1 : public Form1Controls {
 public:
     explicit TForm1(FormServices services);
@@ -120,6 +123,11 @@ public:
     void BitBtn3Click();
     void BitBtn4Click();
     void BitBtn1Click();
+
+    // Retention (RetentionHandlers): how much of its own files the monitor
+    // keeps in the save folder; off by default.
+    void keepRecordings(RetentionLimits limits) { retention_ = limits; }
+    const RetentionLimits& keptRecordings() const { return retention_; }
 
     // From the start of a frame-sequence clip until its file is closed.
     bool recordingClip() const { return clip_ != nullptr; }
@@ -200,6 +208,15 @@ private:
     // again, repaired off the window's thread; logged once done.
     void repairUnfinishedRecordings();
     void logRepairs();
+    // The files past the retention limits go, oldest first, on the sweep's
+    // thread; each sweep that removed some is logged once done. Nothing
+    // while retention is off.
+    void sweepOldFiles();
+    void startSweeping();
+    void logSweeps();
+    // With retention on, the oldest files go at once until `bytes` more leave
+    // the reserve free; true when they then do.
+    bool freeRoomFor(std::uint64_t bytes);
 
     FormServices services_;
     HandlerRunner runner_;
@@ -222,6 +239,10 @@ private:
     std::unique_ptr<TimerHost::Slot> programNotesPoll_;
     std::unique_ptr<BackgroundRepair> repair_;
     std::unique_ptr<TimerHost::Slot> repairPoll_;
+    RetentionLimits retention_;
+    std::unique_ptr<BackgroundSweep> sweep_;  // from the first sweep on
+    std::unique_ptr<TimerHost::Slot> sweepPoll_;
+    std::unique_ptr<TimerHost::Slot> sweepHourly_;
 
 public:
     // Declared after the services and the runner they are built with.

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <jpeglib.h>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ void writeNewFile(const std::string& path, const std::vector<unsigned char>& byt
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0)
         throw fail(errno);
+    ::flock(fd, LOCK_EX | LOCK_NB);  // old files making room leave it alone
     int error = 0;
     if (writeAll(fd, bytes.data(), bytes.size(), &error) < bytes.size()) {
         ::close(fd);

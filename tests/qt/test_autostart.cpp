@@ -17,6 +17,8 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
     everything.saveFolder = "/srv/前門 camera";
     everything.messenger = "notify";
     everything.onEvent = "/home/a$b/100%/x\"y";
+    everything.keepDays = 30;
+    everything.keepGiB = 0.5;
     everything.diskReserve = 100ull << 20;
     everything.fresh = true;
     struct Case {
@@ -31,7 +33,8 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
                   R"(Exec="/opt/my apps/varnok" --monitor --minimized --mode clip)"},
              Case{"/usr/bin/varnok", everything, RecordingMode::Compressed,
                   R"(Exec="/usr/bin/varnok" --camera "rtsp://guard:s3cret@cam/stream1" --save-folder "/srv/前門 camera" )"
-                  R"(--messenger notify --on-event "/home/a\\$b/100%%/x\\"y" --reserve-mib 100 --fresh )"
+                  R"(--messenger notify --on-event "/home/a\\$b/100%%/x\\"y" --keep-days 30 --keep-gib "0.5" )"
+                  R"(--reserve-mib 100 --fresh )"
                   R"(--monitor --minimized --mode compressed)"},
          }) {
         const QString entry = autostartEntry(QString::fromUtf8(c.program), autostartArguments(c.options, c.mode));

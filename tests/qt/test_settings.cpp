@@ -49,12 +49,13 @@ StoredSettings everythingChanged()
     s.camera = "rtsp://guard:s3cret@cam/stream1?token=a,b";
     s.messenger = "/usr/local/bin/notify guard";
     s.onEvent = "/home/小明/hook.sh";
+    s.retention = {40, 0.3};
     return s;
 }
 
 StoredSettings defaultsOf(const TForm1& form)
 {
-    return {rememberedOf(form), "", "", ""};
+    return {rememberedOf(form), "", "", "", {}};
 }
 
 TEST(SettingsFile, EveryValueComesBackAsItWasWrittenInAFileOfTheUsersAlone)
@@ -95,7 +96,9 @@ TEST(SettingsFile, ValuesNoWindowCouldHaveMakeTheFileUnusable)
     const fs::path path = folder.path() / "varnok.conf";
     FormFixture fx;
     for (const char* text : {"[window]\npreviewRate=fast\n", "[window]\ndetectRate=31\n", "[camera]\ncompressor=divx\n",
-                             "[camera]\nquality=0\n", "[camera]\nwidth=-640\nheight=480\n", "[camera]\ndriverIndex=10\n"}) {
+                             "[camera]\nquality=0\n", "[camera]\nwidth=-640\nheight=480\n", "[camera]\ndriverIndex=10\n",
+                             "[retention]\nkeepDays=-1\n", "[retention]\nkeepDays=1.5\n", "[retention]\nkeepGiB=-2\n",
+                             "[retention]\nkeepGiB=half\n", "[retention]\nkeepGiB=inf\n"}) {
         std::ofstream(path) << text;
         const SettingsRead read = settingsFrom(findSettings(qPath(path), false).values, defaultsOf(*fx.form), *fx.form);
         EXPECT_FALSE(read.settings) << text;
@@ -153,6 +156,16 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     KeptRun fourth(path);
     EXPECT_EQ(fourth.fx.form->Edit1.text(), "guard-pc") << "and leaves the file alone";
     EXPECT_EQ(fourth.camera, "rtsp://guard:s3cret@cam/stream1");
+
+    CommandLine keep;
+    keep.keepDays = 30;
+    keep.keepGiB = 0.5;
+    EXPECT_EQ(KeptRun(path, keep).fx.form->keptRecordings(), (RetentionLimits{30, 0.5}));
+    EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{30, 0.5})) << "the limits are remembered";
+    CommandLine noDays;
+    noDays.keepDays = 0;
+    EXPECT_EQ(KeptRun(path, noDays).fx.form->keptRecordings(), (RetentionLimits{0, 0.5})) << "0 goes over a remembered limit";
+    EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{0, 0.5}));
 
     CommandLine other;
     other.firstCamera = "/dev/video2";

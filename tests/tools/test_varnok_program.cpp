@@ -43,6 +43,13 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
                             {"--save-folder " + file.string(), "--save-folder wants a folder it can write in"},
                             {"--save-folder " + (file / "sub").string(), "--save-folder"},
                             {"--reserve-mib lots", "--reserve-mib"},
+                            {"--keep-days 1.5", "--keep-days wants a whole number of days"},
+                            {"--keep-days -3", "--keep-days"},
+                            {"--keep-days 100001", "--keep-days"},
+                            {"--keep-gib half", "--keep-gib wants a number of GiB"},
+                            {"--keep-gib -0.5", "--keep-gib"},
+                            {"--keep-gib nan", "--keep-gib"},
+                            {"--keep-gib inf", "--keep-gib"},
                             {"--messenger ''", "--messenger"},
                             {"--on-event ' '", "--on-event"},
                             {"--autostart always", "--autostart wants snapshot, clip, compressed, monitor or off"}};
@@ -70,6 +77,8 @@ TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
     for (const Case& c : {
              Case{"--help", 0, "--save-folder <DIR>", ""},
              Case{"--help-all", 0, "--save-folder <DIR>", ""},
+             Case{"--help", 0, "--keep-days <N>", ""},
+             Case{"--help", 0, "--keep-gib <G>", ""},
              Case{"--version", 0, "varnok 0.1\n", ""},
              Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'."},
              Case{"/dev/video2", 2, "", "varnok: unexpected argument '/dev/video2'"},

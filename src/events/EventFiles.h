@@ -1,6 +1,6 @@
 #pragma once
 
-#include "events/EventFileName.h"
+#include "record/EventFileName.h"
 
 #include <cstdint>
 #include <filesystem>

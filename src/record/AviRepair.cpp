@@ -2,6 +2,7 @@
 
 #include "record/AviHeaders.h"
 #include "record/AviIndexBytes.h"
+#include "record/EventFileName.h"
 #include "record/FileLock.h"
 #include "record/MoviScan.h"
 #include "record/RiffFile.h"
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <regex>
 #include <variant>
 
 namespace varnok {
@@ -289,8 +289,7 @@ std::vector<RepairedFile> repairUnfinishedRecordings(const std::string& folder)
 
 bool isRecordingName(const std::string& fileName)
 {
-    static const std::regex pattern(R"(\d{4}-\d{2}-\d{2}\(\d{2}-\d{2}-\d{2}\)(-\d+)?\.avi)");
-    return std::regex_match(fileName, pattern);
+    return fileName.ends_with(".avi") && eventFileKey(fileName);
 }
 
 }  // namespace varnok

@@ -1,7 +1,7 @@
 // Retention in a folder of the monitor's files and others: which go, which
 // stay, and that the limits then hold.
 #include "controls/TimeFormat.h"
-#include "events/EventFileName.h"
+#include "record/EventFileName.h"
 #include "events/Retention.h"
 #include "record/FreeSpace.h"
 #include "support/SmallDisk.h"

@@ -1,4 +1,4 @@
-#include "events/EventFileName.h"
+#include "record/EventFileName.h"
 
 #include <regex>
 

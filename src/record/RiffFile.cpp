@@ -35,24 +35,25 @@ RiffFile::~RiffFile()
         ::close(fd_);
 }
 
-std::vector<std::uint8_t> RiffFile::read(std::uint64_t offset, std::size_t count) const
+std::vector<std::uint8_t> RiffFile::readFromDisk(std::uint64_t offset, std::size_t count) const
 {
-    const bool cached = offset >= cacheAt_ && offset + count <= cacheAt_ + cache_.size();
-    if (!cached && count <= kCacheBytes) {
-        cache_.resize(kCacheBytes);
-        const ssize_t got = ::pread(fd_, cache_.data(), kCacheBytes, static_cast<off_t>(offset));
-        cache_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-        cacheAt_ = offset;
-    }
-    if (offset >= cacheAt_ && offset < cacheAt_ + cache_.size()) {
-        const auto from = cache_.begin() + static_cast<std::ptrdiff_t>(offset - cacheAt_);
-        const auto until = from + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(count, cache_.end() - from));
-        return {from, until};
-    }
     std::vector<std::uint8_t> bytes(count);
     const ssize_t got = ::pread(fd_, bytes.data(), count, static_cast<off_t>(offset));
     bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     return bytes;
+}
+
+std::vector<std::uint8_t> RiffFile::read(std::uint64_t offset, std::size_t count) const
+{
+    if (count > kCacheBytes)
+        return readFromDisk(offset, count);
+    if (offset < cacheAt_ || offset + count > cacheAt_ + cache_.size()) {
+        cache_ = readFromDisk(offset, kCacheBytes);
+        cacheAt_ = offset;
+    }
+    const auto from = cache_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(offset - cacheAt_, cache_.size()));
+    const auto until = from + std::min<std::ptrdiff_t>(static_cast<std::ptrdiff_t>(count), cache_.end() - from);
+    return {from, until};
 }
 
 std::uint32_t RiffFile::read32(std::uint64_t offset) const

@@ -30,6 +30,8 @@ public:
     bool sync() const;
 
 private:
+    std::vector<std::uint8_t> readFromDisk(std::uint64_t offset, std::size_t count) const;
+
     // Reads go through one block kept from the last read: a walk over many
     // small chunks costs a system call per block, not per header.
     static constexpr std::size_t kCacheBytes = 256 * 1024;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -130,9 +129,8 @@ TEST(StartUp, UnfinishedRecordingsAreRepairedOrRemovedAndSaidInTheLog)
 {
     TempFolder folder;
     const std::string clip = unfinishedClip(12);  // 11 whole frames and a torn one
-    std::ofstream(folder.path() / "2008-03-05(09-07-03).avi", std::ios::binary) << clip;
-    std::ofstream(folder.path() / "2008-03-05(09-07-04).avi", std::ios::binary)
-        << clip.substr(0, clip.find("movi") + 100);
+    saveText(folder.path() / "2008-03-05(09-07-03).avi", clip);
+    saveText(folder.path() / "2008-03-05(09-07-04).avi", clip.substr(0, clip.find("movi") + 100));
     FormFixture fx;
     fx.form->state.SavePath = folder.path().string();
     fx.startUp();

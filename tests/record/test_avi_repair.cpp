@@ -169,11 +169,6 @@ fs::path finishedClip(const fs::path& folder)
     return clip;
 }
 
-void save(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
 {
     TempFolder folder;
@@ -184,24 +179,24 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
 
     const fs::path cutBetween = folder.path() / "between.avi";
     const fs::path cutInside = folder.path() / "inside.avi";
-    std::ofstream(cutBetween, std::ios::binary) << original.substr(0, firstFrame + 12 * frameBytes);
-    std::ofstream(cutInside, std::ios::binary) << original.substr(0, firstFrame + 7 * frameBytes + 1000);
+    saveText(cutBetween, original.substr(0, firstFrame + 12 * frameBytes));
+    saveText(cutInside, original.substr(0, firstFrame + 7 * frameBytes + 1000));
     const fs::path text = folder.path() / "notes.avi";
     std::ofstream(text) << "not a video at all\n";
     const fs::path noFrame = folder.path() / "noframe.avi";
-    save(noFrame, original.substr(0, firstFrame + 100));
+    saveText(noFrame, original.substr(0, firstFrame + 100));
     // A file past its first RIFF whose first index was hit: the RIFFs after
     // it cannot be indexed, and its torn tail stays.
     std::string lostIndex = unfinishedClip(60, 40 * 1024);
     lostIndex.replace(lostIndex.find("ix00"), 4, "\0\0\0\0", 4);
     const fs::path unindexable = folder.path() / "unindexable.avi";
-    save(unindexable, lostIndex);
+    saveText(unindexable, lostIndex);
     // Lists nested deeper than any header's, as a fuzzer makes them.
     std::string nestedLists = original.substr(0, 12);
     for (int i = 0; i < 30000; ++i)
         nestedLists += std::string("LIST\xff\xff\xff\x00hdrl", 12);
     const fs::path nested = folder.path() / "nested.avi";
-    save(nested, nestedLists);
+    saveText(nested, nestedLists);
 
     struct Case {
         fs::path file;
@@ -238,10 +233,10 @@ TEST(AviRepair, AtStartUpOnlyOurUnfinishedRecordingsThatNobodyWritesAreRepaired)
     const std::string finished = fileText(finishedClip(folder.path()));
     const std::string cut = finished.substr(0, finished.find("movi") + 4 + 9 * (8 + 40 * 30 * 3));
     for (const char* name : {"2008-03-05(09-07-03).avi", "2008-03-05(09-07-04).avi", "holiday.avi"})
-        std::ofstream(folder.path() / name, std::ios::binary) << cut;
+        saveText(folder.path() / name, cut);
     fs::rename(folder.path() / "clip.avi", folder.path() / "2008-03-05(09-07-05).avi");
     // Killed before its first frame was whole: nothing to keep.
-    save(folder.path() / "2008-03-05(09-07-06).avi", finished.substr(0, finished.find("movi") + 100));
+    saveText(folder.path() / "2008-03-05(09-07-06).avi", finished.substr(0, finished.find("movi") + 100));
     const FileLock beingWritten((folder.path() / "2008-03-05(09-07-04).avi").string());
     ASSERT_TRUE(beingWritten.held());
 
@@ -270,7 +265,7 @@ TEST(AviRepair, AVideoAfterItsSoundIsFoundByItsType)
     const std::string whole = fileText(file);
     const std::size_t soundHeader = whole.find("strh") + 8;
     const std::string soundLength = whole.substr(soundHeader + 32, 4);
-    save(file, whole.substr(0, whole.size() * 6 / 10));
+    saveText(file, whole.substr(0, whole.size() * 6 / 10));
 
     const AviRepair repaired = repairAvi(file.string());
     ASSERT_EQ(repaired.outcome, AviRepair::Outcome::Repaired) << repaired.problem;
@@ -294,7 +289,7 @@ TEST(AviRepair, AFileWhoseHeadersHideAStreamIsLeftAlone)
     std::string bytes = fileText(file);
     bytes.resize(bytes.size() * 6 / 10);
     bytes[bytes.find("strl") - 2] ^= 0x40;  // the list grows by 4 MiB
-    save(file, bytes);
+    saveText(file, bytes);
 
     const AviRepair refused = repairAvi(file.string());
     EXPECT_EQ(refused.outcome, AviRepair::Outcome::Unreadable);

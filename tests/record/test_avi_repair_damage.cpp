@@ -21,11 +21,6 @@
 namespace varnok::test {
 namespace {
 
-void save(const fs::path& file, const std::string& bytes)
-{
-    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 std::uint32_t le32At(const std::string& bytes, std::size_t at)
 {
     std::uint32_t value = 0;
@@ -226,7 +221,7 @@ void repairEachDamage(const std::string& source)
             continue;
         SCOPED_TRACE(damage.kind);
         ++tried;
-        save(file, *damaged);
+        saveText(file, *damaged);
         const int before = framesRead(file);
         const int salvaged = framesSalvaged(file);
 

@@ -17,6 +17,12 @@ inline std::string fileText(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Makes `path` hold exactly `bytes`.
+inline void saveText(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 // How often `part` stands in `text`.
 inline std::size_t countOf(const std::string& text, const std::string& part)
 {

@@ -129,6 +129,14 @@ public:
     void keepRecordings(RetentionLimits limits) { retention_ = limits; }
     const RetentionLimits& keptRecordings() const { return retention_; }
 
+    // Seconds before the change that a recording begins with; 0 for none.
+    void preRoll(int seconds) { preRollSeconds_ = seconds; }
+    int preRollSeconds() const { return preRollSeconds_; }
+    // Keeps the display awake while the monitor reacts to motion, for a
+    // monitor on a wall; otherwise the screen blanks and locks as the user set it.
+    void keepScreenOn(bool on) { keepScreenOn_ = on; }
+    bool keepsScreenOn() const { return keepScreenOn_; }
+
     // From the start of a frame-sequence clip until its file is closed.
     bool recordingClip() const { return clip_ != nullptr; }
 
@@ -240,6 +248,8 @@ private:
     std::unique_ptr<BackgroundRepair> repair_;
     std::unique_ptr<TimerHost::Slot> repairPoll_;
     RetentionLimits retention_;
+    int preRollSeconds_ = 0;
+    bool keepScreenOn_ = false;
     std::unique_ptr<BackgroundSweep> sweep_;  // from the first sweep on
     std::unique_ptr<TimerHost::Slot> sweepPoll_;
     std::unique_ptr<TimerHost::Slot> sweepHourly_;

@@ -58,6 +58,12 @@ inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關�
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";
 inline constexpr std::string_view kMonitoringOn = "監控模式...";
 inline constexpr std::string_view kMonitoringOff = "取消監控模式...";
+// Monitoring is on but the system would not promise to stay awake; said once
+// a tick of monitoring.
+inline std::string sleepNotBlocked(std::string_view reason)
+{
+    return "無法阻止系統休眠，監控中電腦仍可能進入休眠 (" + std::string(reason) + ")";
+}
 // Each snapshot, clip and compressed recording logs its EventStamp so.
 inline std::string eventStarted(std::string_view eventStamp)
 {

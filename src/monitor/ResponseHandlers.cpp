@@ -23,7 +23,8 @@ private:
 void TForm1::Timer3Timer()
 {
     const DisableOnExit oneShot(Timer3);
-    services_.activity.pulse();
+    if (keepsScreenOn())
+        services_.activity.pulse();
     const ChangeMeasures measures{state.MeanShift, state.PercentShift, state.ChangeScore, state.ChangeProduct};
     if (isChange(measures, state.ScoreThreshold, state.ProductThreshold)) {
         Label29.setCaption(std::string(kRecordingState));

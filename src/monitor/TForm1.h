@@ -15,6 +15,7 @@
 #include "monitor/CameraChoice.h"
 #include "monitor/Form1Controls.h"
 #include "monitor/MonitorState.h"
+#include "monitor/SleepGuard.h"
 #include "monitor/UnattendedStart.h"
 #include "monitor/UserActivity.h"
 #include "record/BackgroundRepair.h"
@@ -51,6 +52,8 @@ struct FormServices {
     // they are started for real; logged as it comes.
     ProgramNotes* programNotes = nullptr;
     UnattendedStart unattended = {};
+    // Keeps the computer awake while monitoring is on, when there is one.
+    SleepGuard* sleepGuard = nullptr;
 };
 
 // The monitor window: its controls, timers and shared state, and the event
@@ -91,7 +94,8 @@ public:
     // what goes wrong is told in the log and the notification area instead.
     void setWindowHidden(bool hidden) { windowHidden_ = hidden; }
     // For a program about to end: every running recording is cut short,
-    // whole and playable, with its end event told.
+    // whole and playable, with its end event told, and the computer may
+    // sleep again.
     void endRecordingsForQuit();
 
     // Alert messages (AlertHandlers)
@@ -185,6 +189,9 @@ private:
     bool nobodyWatching() const { return services_.unattended.start || windowHidden_; }
     void stopWorkTimers();
     void untickModes();
+    // The computer stays awake from the tick of monitoring to its untick.
+    void holdSleep();
+    void releaseSleep();
     void sendWarningOnce();
     void reportMessengerFailure(const std::optional<StartFailure>& failure);
     void logProgramNotes();

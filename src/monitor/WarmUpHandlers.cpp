@@ -43,6 +43,7 @@ void TForm1::CheckBox2Click()
         CheckBox4.setEnabled(true);
         BitBtn1.setEnabled(false);
         log(logtext::kMonitoringOn);
+        holdSleep();
         CheckBox5.setEnabled(state.CompressorChosen == 1);
         return;
     }
@@ -55,6 +56,19 @@ void TForm1::CheckBox2Click()
     Edit7.setEnabled(false);
     BitBtn1.setEnabled(true);
     log(logtext::kMonitoringOff);
+    releaseSleep();
+}
+
+void TForm1::holdSleep()
+{
+    if (services_.sleepGuard)
+        services_.sleepGuard->hold([this](const std::string& reason) { log(logtext::sleepNotBlocked(reason)); });
+}
+
+void TForm1::releaseSleep()
+{
+    if (services_.sleepGuard)
+        services_.sleepGuard->release();
 }
 
 }  // namespace varnok

@@ -6,13 +6,18 @@
 
 namespace varnok {
 
-void X11UserActivity::pulse()
+Display* X11UserActivity::applicationDisplay()
 {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !x11->display())
+    return x11 ? x11->display() : nullptr;
+}
+
+void X11UserActivity::pulse()
+{
+    if (!display_)
         return;
-    XResetScreenSaver(x11->display());
-    XFlush(x11->display());
+    XResetScreenSaver(display_);
+    XFlush(display_);
 }
 
 }  // namespace varnok

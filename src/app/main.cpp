@@ -1,5 +1,6 @@
 #include "app/AutostartCommand.h"
 #include "app/CommandLine.h"
+#include "app/DBusSleepGuard.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
 #include "app/QtDialogs.h"
@@ -20,6 +21,7 @@
 #include "monitor/WindowTexts.h"
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFont>
 
@@ -105,7 +107,8 @@ int main(int argc, char** argv)
     if (const auto claim = instance.claim(); claim != varnok::SingleInstance::Claim::Ours)
         return tellAlreadyWatched(claim);
     varnok::CameraCatalog cameras(camera);
-    varnok::X11UserActivity activity;
+    varnok::X11UserActivity activity(varnok::X11UserActivity::applicationDisplay());
+    varnok::DBusSleepGuard sleepGuard(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
     varnok::ProgramEventHook hook(starter, "");
@@ -115,7 +118,8 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             options.diskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended});
+                             options.diskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended,
+                             &sleepGuard});
         varnok::Quitter quitter(form, dialogs);
         quitOnSignal.onSignal = [&quitter](int signal) { quitter.request(varnok::signalReason(signal)); };
         varnok::MonitorWindow window(form, [&quitter](std::string_view why) { quitter.request(why); });

@@ -22,7 +22,8 @@ struct Row {
 };
 
 // One run of the response on the given measures; thresholds are 12 and 24.
-// The snapshot timer runs beforehand at 1000 ms; Edit7 holds 700.
+// The snapshot timer runs beforehand at 1000 ms; Edit7 holds 700. The screen
+// is kept on, so that every branch resets the screen saver.
 TEST(MotionResponse, DecisionAndDispatch)
 {
     const Row rows[] = {
@@ -53,6 +54,7 @@ TEST(MotionResponse, DecisionAndDispatch)
         FormFixture fx;
         fx.startUp();
         TForm1& f = *fx.form;
+        f.keepScreenOn(true);
         const Before& b = row.before;
         f.Edit7.setText("700");
         f.state.ChangeScore = b.score;

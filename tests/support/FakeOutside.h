@@ -2,8 +2,10 @@
 
 #include "alert/EventHook.h"
 #include "alert/Messenger.h"
+#include "monitor/SleepGuard.h"
 #include "monitor/UserActivity.h"
 
+#include <utility>
 #include <vector>
 
 namespace varnok::test {
@@ -12,6 +14,28 @@ class CountedActivity : public UserActivity {
 public:
     void pulse() override { ++pulses; }
     int pulses = 0;
+};
+
+// Says whether the computer is held awake; the failure of the hold under
+// way is the test's to report.
+class RecordedSleepGuard : public SleepGuard {
+public:
+    void hold(Failed failed) override
+    {
+        if (held)
+            return;
+        held = true;
+        ++holds;
+        failHold = std::move(failed);
+    }
+    void release() override
+    {
+        held = false;
+        failHold = nullptr;
+    }
+    bool held = false;
+    int holds = 0;
+    Failed failHold;
 };
 
 // Keeps the commands it is asked to start instead of starting them.

@@ -35,12 +35,14 @@ struct BasicFormFixture {
     FakeDialogs dialogs;
     Catalog cameras;
     CountedActivity activity;
+    RecordedSleepGuard sleepGuard;
     RecordedMessenger messenger;
     RecordedEventHook hook;
     ProgramNotes programNotes;
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{clock, clock, dialogs, cameras, dialogs,
                                                                          activity, messenger, kHomeFolder, diskReserve,
-                                                                         &hook, logFile, &programNotes, unattended});
+                                                                         &hook, logFile, &programNotes, unattended,
+                                                                         &sleepGuard});
 
     // Program start-up as the application does it: create, then show.
     void startUp()

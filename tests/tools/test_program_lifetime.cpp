@@ -5,68 +5,16 @@
 #include "support/ChildProcesses.h"
 #include "support/Command.h"
 #include "support/FfmpegServer.h"
+#include "support/ProgramHome.h"
 #include "support/VideoFixture.h"
 #include "support/VirtualDesktop.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <memory>
 
 namespace varnok::test {
 namespace {
-
-// A user's home for the program: its settings, log and runtime folders.
-struct ProgramHome {
-    TempFolder home;
-    std::string display;  // empty: off screen
-
-    ProgramHome() { chmod(home.path().c_str(), 0700); }  // as a runtime folder must be
-
-    std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments, const std::string& name = "varnok") const
-    {
-        arguments.insert(arguments.begin(), VARNOK_PROGRAM);
-        const fs::path& h = home.path();
-        std::vector<std::string> environment{"HOME=" + h.string(), "XDG_STATE_HOME=" + (h / "state").string(),
-                                             "XDG_CONFIG_HOME=" + (h / "config").string(),
-                                             "XDG_RUNTIME_DIR=" + h.string()};
-        if (display.empty())
-            environment.push_back("QT_QPA_PLATFORM=offscreen");
-        else
-            environment.insert(environment.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});
-        return std::make_unique<ChildProcess>(arguments, environment, h / name);
-    }
-    std::string log() const
-    {
-        std::string text;
-        if (fs::exists(home.path() / "state/varnok"))
-            for (const auto& file : fs::directory_iterator(home.path() / "state/varnok"))
-                text += fileText(file.path());
-        return text;
-    }
-    bool logged(const std::string& line, std::size_t times = 1) const
-    {
-        return eventually([&] { return countOf(log(), line) >= times; }, std::chrono::seconds(90));
-    }
-    // Another start for the camera, once one listens: it ends at once when
-    // that one answers.
-    bool answersAnotherStart() const
-    {
-        const auto listening = [this] {
-            for (const auto& file : fs::directory_iterator(home.path()))
-                if (file.path().extension() == ".socket")
-                    return true;
-            return false;
-        };
-        if (!eventually(listening))
-            return false;
-        const auto other = start({"--camera", "demo"}, "other");
-        const std::optional<int> status = other->endedWithin(std::chrono::seconds(60));
-        return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 &&
-               other->errors().find("already watched") != std::string::npos;
-    }
-};
 
 bool endedNormally(ChildProcess& program)
 {

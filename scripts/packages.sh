@@ -12,11 +12,12 @@ VARNOK_BUILD_PACKAGES=(
 # dpkg-shlibdeps (dpkg-dev, which brings binutils) for their dependencies.
 VARNOK_PACKAGE_PACKAGES=(dpkg-dev file)
 # The package test makes the package too. Xvfb and xwininfo (x11-utils) for
-# the test that reads the window's class; OpenCV only for the benchmark that
-# sets our measuring step beside its own.
+# the test that reads the window's class; libXss for the tests that watch the
+# screen saver; a private message bus for the sleep inhibitor's tests; OpenCV
+# only for the benchmark that sets our measuring step beside its own.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
   "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils xdotool libxss-dev dbus-daemon
   libopencv-core-dev libopencv-imgproc-dev)
 VARNOK_RUN_PACKAGES=(xvfb xauth)
 

@@ -101,11 +101,13 @@ TEST(DBusSleepGuard, AReplyForAHoldReleasedMeanwhileIsLetGoOnArrival)
 {
     for (const Service& service : kServices) {
         GuardOnPrivateBus fx;
-        SleepServices services(service.role, fx.bus.address(), fx.folder.path());
+        SleepServices services(service.role, fx.bus.address(), fx.folder.path(), SleepServices::Replies::OnCue);
         ASSERT_TRUE(services.ready()) << services.report();
         DBusSleepGuard guard(fx.connection, fx.connection);
         guard.hold(fx.recordFailure());
+        ASSERT_TRUE(spinUntil([&] { return services.saw(service.taken(1)); })) << services.report();
         guard.release();
+        services.cue();
         EXPECT_TRUE(spinUntil([&] { return services.saw(service.letGo(1)); })) << services.report();
         EXPECT_EQ(fx.failures, std::vector<std::string>{}) << service.role;
     }
@@ -114,7 +116,7 @@ TEST(DBusSleepGuard, AReplyForAHoldReleasedMeanwhileIsLetGoOnArrival)
 TEST(DBusSleepGuard, AServiceThatNeverAnswersIsGivenUpAfterTheTimeoutAndToldOnce)
 {
     GuardOnPrivateBus fx;
-    SleepServices hung("silent-logind", fx.bus.address(), fx.folder.path());
+    SleepServices hung("logind", fx.bus.address(), fx.folder.path(), SleepServices::Replies::OnCue);
     ASSERT_TRUE(hung.ready()) << hung.report();
     DBusSleepGuard guard(fx.connection, fx.connection, std::chrono::milliseconds(500));
 

@@ -10,7 +10,8 @@ namespace varnok::test {
 
 // A message bus of the test's own, for doubles of the system's services and
 // the programs that call them. Unlike the machine's session bus it starts no
-// service by itself: a name is there only when a test puts it there.
+// service by itself: a name is there only when a test puts it there. Anyone
+// may send, receive and own anything on it.
 class PrivateBus {
 public:
     explicit PrivateBus(const std::filesystem::path& folder)
@@ -34,9 +35,11 @@ private:
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
+  <auth>EXTERNAL</auth>
   <listen>unix:tmpdir=/tmp</listen>
   <policy context="default">
     <allow send_destination="*"/>
+    <allow eavesdrop="true"/>
     <allow own="*"/>
   </policy>
 </busconfig>

@@ -13,9 +13,15 @@ namespace varnok::test {
 // "portal-inhibit 4 監控中 1", "portal-close 1".
 class SleepServices {
 public:
-    // role: logind, silent-logind or portal.
-    SleepServices(const std::string& role, const std::string& busAddress, const std::filesystem::path& folder)
-        : process_({VARNOK_SLEEP_SERVICES, role}, {"DBUS_SESSION_BUS_ADDRESS=" + busAddress}, folder / role)
+    enum class Replies { AtOnce, OnCue };
+
+    // role: logind or portal.
+    SleepServices(const std::string& role, const std::string& busAddress, const std::filesystem::path& folder,
+                  Replies replies = Replies::AtOnce)
+        : role_(role),
+          bus_(busAddress),
+          process_({VARNOK_SLEEP_SERVICES, role, replies == Replies::OnCue ? "--on-cue" : "--at-once"},
+                   {"DBUS_SESSION_BUS_ADDRESS=" + busAddress}, folder / role)
     {
     }
 
@@ -26,8 +32,19 @@ public:
         return countOf(process_.output(), line + "\n") >= times;
     }
     std::string report() const { return process_.output() + process_.errors(); }
+    // Lets the replies held for the cue go.
+    void cue() const
+    {
+        const bool logind = role_ == "logind";
+        commandOutput("dbus-send --bus='" + bus_ + "' --print-reply --dest=" +
+                      (logind ? "org.freedesktop.login1 /org/freedesktop/login1"
+                              : "org.freedesktop.portal.Desktop /org/freedesktop/portal/desktop") +
+                      " org.varnok.Cue.Answer 2>&1");
+    }
 
 private:
+    std::string role_;
+    std::string bus_;
     ChildProcess process_;
 };
 

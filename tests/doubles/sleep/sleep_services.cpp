@@ -3,8 +3,10 @@
 // is a line on standard output:
 //   inhibit WHAT WHO WHY MODE N      closed N
 //   portal-inhibit FLAGS REASON N    portal-close N
-// Usage: varnok_sleep_services logind | silent-logind | portal
-// silent-logind takes the calls and never answers, as a hung service would.
+// Usage: varnok_sleep_services logind|portal [--on-cue]
+// With --on-cue its replies wait until a call of Answer (interface
+// org.varnok.Cue, on the service's object) lets them go; a test that never
+// cues has a service that hangs.
 #include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -12,6 +14,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QDBusVirtualObject>
+#include <QList>
 #include <QSocketNotifier>
 #include <QStringList>
 #include <QVariantMap>
@@ -20,6 +23,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -29,14 +33,44 @@ void say(const QStringList& words)
     std::fflush(stdout);
 }
 
+// A service's object: its replies go at once, or wait for the cue.
+class Service : public QDBusVirtualObject {
+public:
+    explicit Service(bool onCue) : onCue_(onCue) {}
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        if (message.interface() != QLatin1String("org.varnok.Cue"))
+            return handleCall(message, connection);
+        for (const QDBusMessage& reply : std::exchange(held_, {}))
+            connection.send(reply);
+        return connection.send(message.createReply());
+    }
+
+protected:
+    virtual bool handleCall(const QDBusMessage& message, const QDBusConnection& connection) = 0;
+    bool answer(const QDBusMessage& reply, const QDBusConnection& connection)
+    {
+        if (!onCue_)
+            return connection.send(reply);
+        held_.append(reply);
+        return true;
+    }
+
+private:
+    bool onCue_;
+    QList<QDBusMessage> held_;
+};
+
 // logind's manager: each inhibitor is the write end of a pipe; the read end,
 // kept here, sees the end of the file once the caller's copy is closed,
 // whether it let go or its process died.
-class Logind : public QDBusVirtualObject {
+class Logind : public Service {
 public:
-    explicit Logind(bool answers) : answers_(answers) {}
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    using Service::Service;
+
+protected:
+    bool handleCall(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         if (message.member() != QLatin1String("Inhibit"))
             return false;
@@ -45,15 +79,14 @@ public:
         for (const QVariant& argument : message.arguments())
             words << argument.toString();
         say(words << number);
-        if (!answers_)
-            return true;
         int ends[2];
         if (pipe2(ends, O_CLOEXEC) != 0)
             return false;
         reportClose(ends[0], number);
-        connection.send(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))));
-        close(ends[1]);
-        return true;
+        const bool answered = answer(message.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(ends[1]))),
+                                     connection);
+        close(ends[1]);  // the reply holds a copy
+        return answered;
     }
 
 private:
@@ -71,15 +104,16 @@ private:
         });
     }
 
-    bool answers_;
     int inhibitors_ = 0;
 };
 
 // The portal's Inhibit, and the Close of each request it hands out.
-class Portal : public QDBusVirtualObject {
+class Portal : public Service {
 public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    using Service::Service;
+
+protected:
+    bool handleCall(const QDBusMessage& message, const QDBusConnection& connection) override
     {
         if (message.member() == QLatin1String("Inhibit") && message.arguments().size() == 3) {
             const QString number = QString::number(++requests_);
@@ -87,7 +121,7 @@ public:
             say({QStringLiteral("portal-inhibit"), message.arguments().at(1).toString(),
                  options.value(QStringLiteral("reason")).toString(), number});
             const QDBusObjectPath request(QStringLiteral("/org/freedesktop/portal/desktop/request/varnok/") + number);
-            return connection.send(message.createReply(QVariant::fromValue(request)));
+            return answer(message.createReply(QVariant::fromValue(request)), connection);
         }
         if (message.member() == QLatin1String("Close")) {
             say({QStringLiteral("portal-close"), message.path().section(u'/', -1)});
@@ -106,9 +140,10 @@ int main(int argc, char** argv)
 {
     const QCoreApplication app(argc, argv);
     const QString role = QCoreApplication::arguments().value(1);
+    const bool onCue = QCoreApplication::arguments().contains(QStringLiteral("--on-cue"));
     QDBusConnection bus = QDBusConnection::sessionBus();
-    Logind logind(role == QLatin1String("logind"));
-    Portal portal;
+    Logind logind(onCue);
+    Portal portal(onCue);
     const bool registered =
         role == QLatin1String("portal")
             ? bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,

@@ -27,6 +27,12 @@ public:
         XSetScreenSaver(display_, seconds, 0, DefaultBlanking, DefaultExposures);
         XSync(display_, False);
     }
+    // As a key press would: the saver goes off and its timeout starts afresh.
+    void reset()
+    {
+        XResetScreenSaver(display_);
+        XSync(display_, False);
+    }
     bool on() const
     {
         XScreenSaverInfo info{};

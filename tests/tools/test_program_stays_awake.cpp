@@ -52,6 +52,7 @@ TEST(ProgramStaysAwake, TheScreenSaverComesOnWhileSnapshotsKeepComing)
     const auto program =
         user.start({"--camera", "demo", "--mode", "snapshot", "--minimized", "--save-folder", saves.string()});
     ASSERT_TRUE(user.logged("熱機完成..樣本取樣完畢")) << user.log() << program->errors();
+    saver.reset();  // the timeout starts afresh while the monitor measures and responds
 
     ASSERT_TRUE(eventually([&] { return saver.on(); }, std::chrono::seconds(90))) << user.log();
     const std::size_t before = filesIn(saves);

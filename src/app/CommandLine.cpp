@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/Preferences.h"
 #include "app/QtText.h"
 #include "capture/CameraCatalog.h"
 #include "record/WritableFolder.h"
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -122,6 +124,40 @@ std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCom
     return gib;
 }
 
+std::optional<int> preRollOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    bool number = false;
+    const uint seconds = parser.value(option).toUInt(&number);
+    if (!number || seconds > kMostPreRollSeconds)
+        refuse("pre-roll", parser.value(option), "a whole number of seconds from 0 to 10");
+    return static_cast<int>(seconds);
+}
+
+std::optional<std::uint64_t> reserveOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    bool number = false;
+    const qulonglong mib = parser.value(option).toULongLong(&number);
+    if (!number || mib > kMostReserveMiB)
+        refuse("reserve-mib", parser.value(option), "a number of MiB");
+    return static_cast<std::uint64_t>(mib) << 20;
+}
+
+// The last of the pair given counts, so that a line can be extended to undo
+// what it said first.
+std::optional<bool> switchOption(const QCommandLineParser& parser, const QString& on, const QString& off)
+{
+    const QStringList given = parser.optionNames();
+    const auto last = std::find_if(given.rbegin(), given.rend(),
+                                   [&](const QString& name) { return name == on || name == off; });
+    if (last == given.rend())
+        return std::nullopt;
+    return *last == on;
+}
+
 }  // namespace
 
 CommandLine readCommandLine(const QCoreApplication& app)
@@ -136,7 +172,7 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                     QStringLiteral("SOURCE"));
     const QCommandLineOption reserve(QStringLiteral("reserve-mib"),
                                      QStringLiteral("Free space in MiB that recordings and snapshots leave on the "
-                                                    "save folder's disk (default 256)."),
+                                                    "save folder's disk (default 256; remembered)."),
                                      QStringLiteral("N"));
     const QCommandLineOption keepDays(QStringLiteral("keep-days"),
                                       QStringLiteral("Delete the program's own snapshots and recordings older than N "
@@ -147,6 +183,16 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                     "they hold at most G GiB together, G may be a decimal; 0 for no "
                                                     "limit (remembered)."),
                                      QStringLiteral("G"));
+    const QCommandLineOption preRoll(QStringLiteral("pre-roll"),
+                                     QStringLiteral("Recordings begin with the S seconds before the change, 0 to 10 "
+                                                    "(default 0; remembered)."),
+                                     QStringLiteral("S"));
+    const QCommandLineOption keepScreenOn(QStringLiteral("keep-screen-on"),
+                                          QStringLiteral("Keep the display from blanking and locking while motion is "
+                                                         "watched, for a monitor on a wall (remembered)."));
+    const QCommandLineOption letScreenSleep(QStringLiteral("no-keep-screen-on"),
+                                            QStringLiteral("Let the display blank and lock as the desktop is set "
+                                                           "(the default; remembered)."));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Press 啟動 once the window is shown; the start-up notice goes to "
                                                   "the activity log instead of a box."));
@@ -177,8 +223,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "for none), with the other options given here; off removes "
                                                       "it. Then ends."),
                                        QStringLiteral("MODE"));
-    parser.addOptions({camera, reserve, keepDays, keepGiB, start, monitor, mode, saveFolder, minimized, messenger, onEvent,
-                       fresh, autostart});
+    parser.addOptions({camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep, start, monitor, mode,
+                       saveFolder, minimized, messenger, onEvent, fresh, autostart});
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
@@ -192,15 +238,11 @@ CommandLine readCommandLine(const QCoreApplication& app)
 
     CommandLine line;
     line.firstCamera = cameraOption(parser.value(camera));
-    if (parser.isSet(reserve)) {
-        bool number = false;
-        const qulonglong mib = parser.value(reserve).toULongLong(&number);
-        if (!number || mib > (1ull << 40))
-            refuse("reserve-mib", parser.value(reserve), "a number of MiB");
-        line.diskReserve = static_cast<std::uint64_t>(mib) << 20;
-    }
+    line.diskReserve = reserveOption(parser, reserve);
     line.keepDays = keepDaysOption(parser, keepDays);
     line.keepGiB = keepGiBOption(parser, keepGiB);
+    line.preRoll = preRollOption(parser, preRoll);
+    line.keepScreenOn = switchOption(parser, keepScreenOn.names().first(), letScreenSleep.names().first());
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;

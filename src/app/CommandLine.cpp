@@ -102,15 +102,17 @@ std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, co
 constexpr qulonglong kMostDays = 100000;
 constexpr double kMostGiB = 1 << 20;
 
-std::optional<int> keepDaysOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+// A whole number from 0 to `most`, when given.
+std::optional<qulonglong> wholeNumberOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                            qulonglong most, const char* wanted)
 {
     if (!parser.isSet(option))
         return std::nullopt;
     bool number = false;
-    const qulonglong days = parser.value(option).toULongLong(&number);
-    if (!number || days > kMostDays)
-        refuse("keep-days", parser.value(option), "a whole number of days");
-    return static_cast<int>(days);
+    const qulonglong whole = parser.value(option).toULongLong(&number);
+    if (!number || whole > most)
+        refuse(toUtf8(option.names().first()).c_str(), parser.value(option), wanted);
+    return whole;
 }
 
 std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCommandLineOption& option)
@@ -122,28 +124,6 @@ std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCom
     if (!number || !(gib >= 0 && gib <= kMostGiB))
         refuse("keep-gib", parser.value(option), "a number of GiB");
     return gib;
-}
-
-std::optional<int> preRollOption(const QCommandLineParser& parser, const QCommandLineOption& option)
-{
-    if (!parser.isSet(option))
-        return std::nullopt;
-    bool number = false;
-    const uint seconds = parser.value(option).toUInt(&number);
-    if (!number || seconds > kMostPreRollSeconds)
-        refuse("pre-roll", parser.value(option), "a whole number of seconds from 0 to 10");
-    return static_cast<int>(seconds);
-}
-
-std::optional<std::uint64_t> reserveOption(const QCommandLineParser& parser, const QCommandLineOption& option)
-{
-    if (!parser.isSet(option))
-        return std::nullopt;
-    bool number = false;
-    const qulonglong mib = parser.value(option).toULongLong(&number);
-    if (!number || mib > kMostReserveMiB)
-        refuse("reserve-mib", parser.value(option), "a number of MiB");
-    return static_cast<std::uint64_t>(mib) << 20;
 }
 
 // The last of the pair given counts, so that a line can be extended to undo
@@ -238,10 +218,11 @@ CommandLine readCommandLine(const QCoreApplication& app)
 
     CommandLine line;
     line.firstCamera = cameraOption(parser.value(camera));
-    line.diskReserve = reserveOption(parser, reserve);
-    line.keepDays = keepDaysOption(parser, keepDays);
+    if (const auto mib = wholeNumberOption(parser, reserve, kMostReserveMiB, "a number of MiB"))
+        line.diskReserve = *mib << 20;
+    line.keepDays = wholeNumberOption(parser, keepDays, kMostDays, "a whole number of days");
     line.keepGiB = keepGiBOption(parser, keepGiB);
-    line.preRoll = preRollOption(parser, preRoll);
+    line.preRoll = wholeNumberOption(parser, preRoll, kMostPreRollSeconds, "a whole number of seconds from 0 to 10");
     line.keepScreenOn = switchOption(parser, keepScreenOn.names().first(), letScreenSleep.names().first());
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));

@@ -81,20 +81,15 @@ void SettingsKeeper::useOptions(const CommandLine& options)
 {
     if (options.saveFolder)
         form_.useSaveFolder(*options.saveFolder);
-    if (options.messenger)
-        messenger_.setProgram(*options.messenger);
-    if (options.onEvent)
-        hook_.setProgram(*options.onEvent);
-    RetentionLimits kept = form_.keptRecordings();
-    kept.days = options.keepDays.value_or(kept.days);
-    kept.gib = options.keepGiB.value_or(kept.gib);
-    form_.keepRecordings(kept);
-    if (options.diskReserve)
-        form_.reserveDisk(*options.diskReserve);
-    if (options.preRoll)
-        form_.preRoll(*options.preRoll);
-    if (options.keepScreenOn)
-        form_.keepScreenOn(*options.keepScreenOn);
+    Preferences chosen = preferences();
+    chosen.messenger = options.messenger.value_or(chosen.messenger);
+    chosen.onEvent = options.onEvent.value_or(chosen.onEvent);
+    chosen.retention.days = options.keepDays.value_or(chosen.retention.days);
+    chosen.retention.gib = options.keepGiB.value_or(chosen.retention.gib);
+    chosen.reserveMiB = static_cast<int>(options.diskReserve.value_or(form_.diskReserve()) >> 20);
+    chosen.preRollSeconds = options.preRoll.value_or(chosen.preRollSeconds);
+    chosen.keepScreenOn = options.keepScreenOn.value_or(chosen.keepScreenOn);
+    usePreferences(chosen);
 }
 
 void SettingsKeeper::finish()

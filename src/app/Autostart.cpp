@@ -85,8 +85,12 @@ QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
         arguments << QStringLiteral("--keep-days") << QString::number(*options.keepDays);
     if (options.keepGiB)
         arguments << QStringLiteral("--keep-gib") << toQString(decimalText(*options.keepGiB));
-    if (options.diskReserve != kDefaultDiskReserve)
-        arguments << QStringLiteral("--reserve-mib") << QString::number(options.diskReserve >> 20);
+    if (options.diskReserve)
+        arguments << QStringLiteral("--reserve-mib") << QString::number(*options.diskReserve >> 20);
+    if (options.preRoll)
+        arguments << QStringLiteral("--pre-roll") << QString::number(*options.preRoll);
+    if (options.keepScreenOn)
+        arguments << (*options.keepScreenOn ? QStringLiteral("--keep-screen-on") : QStringLiteral("--no-keep-screen-on"));
     if (options.fresh)
         arguments << QStringLiteral("--fresh");
     arguments << QStringLiteral("--monitor") << QStringLiteral("--minimized");

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/Preferences.h"
 #include "app/QtText.h"
 #include "capture/CameraCatalog.h"
 #include "record/WritableFolder.h"
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -100,15 +102,17 @@ std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, co
 constexpr qulonglong kMostDays = 100000;
 constexpr double kMostGiB = 1 << 20;
 
-std::optional<int> keepDaysOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+// A whole number from 0 to `most`, when given.
+std::optional<qulonglong> wholeNumberOption(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                            qulonglong most, const char* wanted)
 {
     if (!parser.isSet(option))
         return std::nullopt;
     bool number = false;
-    const qulonglong days = parser.value(option).toULongLong(&number);
-    if (!number || days > kMostDays)
-        refuse("keep-days", parser.value(option), "a whole number of days");
-    return static_cast<int>(days);
+    const qulonglong whole = parser.value(option).toULongLong(&number);
+    if (!number || whole > most)
+        refuse(toUtf8(option.names().first()).c_str(), parser.value(option), wanted);
+    return whole;
 }
 
 std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCommandLineOption& option)
@@ -120,6 +124,18 @@ std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCom
     if (!number || !(gib >= 0 && gib <= kMostGiB))
         refuse("keep-gib", parser.value(option), "a number of GiB");
     return gib;
+}
+
+// The last of the pair given counts, so that a line can be extended to undo
+// what it said first.
+std::optional<bool> switchOption(const QCommandLineParser& parser, const QString& on, const QString& off)
+{
+    const QStringList given = parser.optionNames();
+    const auto last = std::find_if(given.rbegin(), given.rend(),
+                                   [&](const QString& name) { return name == on || name == off; });
+    if (last == given.rend())
+        return std::nullopt;
+    return *last == on;
 }
 
 }  // namespace
@@ -136,7 +152,7 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                     QStringLiteral("SOURCE"));
     const QCommandLineOption reserve(QStringLiteral("reserve-mib"),
                                      QStringLiteral("Free space in MiB that recordings and snapshots leave on the "
-                                                    "save folder's disk (default 256)."),
+                                                    "save folder's disk (default 256; remembered)."),
                                      QStringLiteral("N"));
     const QCommandLineOption keepDays(QStringLiteral("keep-days"),
                                       QStringLiteral("Delete the program's own snapshots and recordings older than N "
@@ -147,6 +163,16 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                     "they hold at most G GiB together, G may be a decimal; 0 for no "
                                                     "limit (remembered)."),
                                      QStringLiteral("G"));
+    const QCommandLineOption preRoll(QStringLiteral("pre-roll"),
+                                     QStringLiteral("Recordings begin with the S seconds before the change, 0 to 10 "
+                                                    "(default 0; remembered)."),
+                                     QStringLiteral("S"));
+    const QCommandLineOption keepScreenOn(QStringLiteral("keep-screen-on"),
+                                          QStringLiteral("Keep the display from blanking and locking while motion is "
+                                                         "watched, for a monitor on a wall (remembered)."));
+    const QCommandLineOption letScreenSleep(QStringLiteral("no-keep-screen-on"),
+                                            QStringLiteral("Let the display blank and lock as the desktop is set "
+                                                           "(the default; remembered)."));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Press 啟動 once the window is shown; the start-up notice goes to "
                                                   "the activity log instead of a box."));
@@ -177,8 +203,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "for none), with the other options given here; off removes "
                                                       "it. Then ends."),
                                        QStringLiteral("MODE"));
-    parser.addOptions({camera, reserve, keepDays, keepGiB, start, monitor, mode, saveFolder, minimized, messenger, onEvent,
-                       fresh, autostart});
+    parser.addOptions({camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep, start, monitor, mode,
+                       saveFolder, minimized, messenger, onEvent, fresh, autostart});
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
@@ -192,15 +218,12 @@ CommandLine readCommandLine(const QCoreApplication& app)
 
     CommandLine line;
     line.firstCamera = cameraOption(parser.value(camera));
-    if (parser.isSet(reserve)) {
-        bool number = false;
-        const qulonglong mib = parser.value(reserve).toULongLong(&number);
-        if (!number || mib > (1ull << 40))
-            refuse("reserve-mib", parser.value(reserve), "a number of MiB");
-        line.diskReserve = static_cast<std::uint64_t>(mib) << 20;
-    }
-    line.keepDays = keepDaysOption(parser, keepDays);
+    if (const auto mib = wholeNumberOption(parser, reserve, kMostReserveMiB, "a number of MiB"))
+        line.diskReserve = *mib << 20;
+    line.keepDays = wholeNumberOption(parser, keepDays, kMostDays, "a whole number of days");
     line.keepGiB = keepGiBOption(parser, keepGiB);
+    line.preRoll = wholeNumberOption(parser, preRoll, kMostPreRollSeconds, "a whole number of seconds from 0 to 10");
+    line.keepScreenOn = switchOption(parser, keepScreenOn.names().first(), letScreenSleep.names().first());
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;

@@ -14,7 +14,7 @@ namespace varnok {
 // What the program was started with.
 struct CommandLine {
     std::string firstCamera;  // what stands at driver index 0; /dev/video0 when empty
-    std::uint64_t diskReserve = kDefaultDiskReserve;
+    std::optional<std::uint64_t> diskReserve;  // bytes; remembered
     UnattendedStart unattended;
     std::optional<std::string> saveFolder;
     bool minimized = false;
@@ -23,6 +23,9 @@ struct CommandLine {
     // Retention: days and GiB kept, 0 for off; remembered.
     std::optional<int> keepDays;
     std::optional<double> keepGiB;
+    std::optional<int> preRoll;  // seconds; remembered
+    // --keep-screen-on / --no-keep-screen-on; remembered.
+    std::optional<bool> keepScreenOn;
     bool fresh = false;  // the remembered settings are not read
     // --autostart MODE: write the log-in entry in that mode (nothing to
     // monitor only) with the other options given, or, with off, remove it;

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QShortcut>
 #include <QTimer>
 
 namespace varnok {
@@ -62,6 +63,14 @@ void MonitorWindow::notify(const QString& title, const QString& text)
 }
 
 MonitorWindow::~MonitorWindow() = default;
+
+void MonitorWindow::offerPreferences(std::function<void()> open)
+{
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    QObject::connect(shortcut, &QShortcut::activated, open);
+    if (tray_)
+        tray_->addMenuEntry(QStringLiteral("偏好設定…"), std::move(open));
+}
 
 void MonitorWindow::buildControls()
 {

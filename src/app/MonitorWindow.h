@@ -35,6 +35,9 @@ public:
     // A notice in the notification area, when there is one.
     void notify(const QString& title, const QString& text);
     void restoreFromTray();
+    // The preferences, opened from the notification area's menu and with
+    // Ctrl+, in the window.
+    void offerPreferences(std::function<void()> open);
 
 protected:
     void changeEvent(QEvent* event) override;

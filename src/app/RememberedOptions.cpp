@@ -18,6 +18,12 @@ void rememberGiven(const std::optional<int>& given, const char* key, SettingsVal
         values[key] = std::to_string(*given);
 }
 
+void rememberGiven(const std::optional<bool>& given, const char* key, SettingsValues& values)
+{
+    if (given)
+        values[key] = *given ? "true" : "false";
+}
+
 void rememberGiven(const std::optional<double>& given, const char* key, SettingsValues& values)
 {
     if (given)
@@ -35,6 +41,10 @@ void rememberOptions(const CommandLine& options, SettingsValues& values)
     rememberGiven(options.onEvent, settingskey::kOnEvent, values);
     rememberGiven(options.keepDays, settingskey::kKeepDays, values);
     rememberGiven(options.keepGiB, settingskey::kKeepGiB, values);
+    if (options.diskReserve)
+        values[settingskey::kReserveMiB] = std::to_string(*options.diskReserve >> 20);
+    rememberGiven(options.preRoll, settingskey::kPreRoll, values);
+    rememberGiven(options.keepScreenOn, settingskey::kKeepScreenOn, values);
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

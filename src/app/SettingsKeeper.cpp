@@ -42,30 +42,54 @@ SettingsKeeper::~SettingsKeeper()
 
 StoredSettings SettingsKeeper::current() const
 {
-    return {rememberedOf(form_), camera_, messenger_.program() == "net" ? std::string() : messenger_.program(),
-            hook_.program(), form_.keptRecordings()};
+    return {rememberedOf(form_), camera_, preferences()};
+}
+
+Preferences SettingsKeeper::preferences() const
+{
+    return {form_.keptRecordings(),
+            static_cast<int>(form_.diskReserve() >> 20),
+            form_.preRollSeconds(),
+            messenger_.program() == "net" ? std::string() : messenger_.program(),
+            hook_.program(),
+            form_.keepsScreenOn()};
+}
+
+void SettingsKeeper::usePreferences(const Preferences& chosen)
+{
+    form_.keepRecordings(chosen.retention);
+    form_.reserveDisk(static_cast<std::uint64_t>(chosen.reserveMiB) << 20);
+    form_.preRoll(chosen.preRollSeconds);
+    messenger_.setProgram(chosen.messenger.empty() ? "net" : chosen.messenger);
+    hook_.setProgram(chosen.onEvent);
+    form_.keepScreenOn(chosen.keepScreenOn);
+}
+
+void SettingsKeeper::choose(const Preferences& chosen)
+{
+    usePreferences(chosen);
+    saveIfChanged();
 }
 
 void SettingsKeeper::use(const StoredSettings& settings)
 {
     applyRemembered(form_, settings.window);
-    messenger_.setProgram(settings.messenger.empty() ? "net" : settings.messenger);
-    hook_.setProgram(settings.onEvent);
-    form_.keepRecordings(settings.retention);
+    usePreferences(settings.preferences);
 }
 
 void SettingsKeeper::useOptions(const CommandLine& options)
 {
     if (options.saveFolder)
         form_.useSaveFolder(*options.saveFolder);
-    if (options.messenger)
-        messenger_.setProgram(*options.messenger);
-    if (options.onEvent)
-        hook_.setProgram(*options.onEvent);
-    RetentionLimits kept = form_.keptRecordings();
-    kept.days = options.keepDays.value_or(kept.days);
-    kept.gib = options.keepGiB.value_or(kept.gib);
-    form_.keepRecordings(kept);
+    Preferences chosen = preferences();
+    chosen.messenger = options.messenger.value_or(chosen.messenger);
+    chosen.onEvent = options.onEvent.value_or(chosen.onEvent);
+    chosen.retention.days = options.keepDays.value_or(chosen.retention.days);
+    chosen.retention.gib = options.keepGiB.value_or(chosen.retention.gib);
+    chosen.reserveMiB = static_cast<int>(options.diskReserve.value_or(form_.diskReserve()) >> 20);
+    chosen.preRollSeconds = options.preRoll.value_or(chosen.preRollSeconds);
+    chosen.keepScreenOn = options.keepScreenOn.value_or(chosen.keepScreenOn);
+    usePreferences(chosen);
 }
 
 void SettingsKeeper::finish()

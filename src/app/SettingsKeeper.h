@@ -24,6 +24,10 @@ public:
     ~SettingsKeeper() override;
 
     void saveIfChanged();
+    // What the preferences dialog shows; a choice there applies at once and
+    // is written at once.
+    Preferences preferences() const;
+    void choose(const Preferences& chosen);
     // Writes what changed, and nothing after: for a program about to end,
     // whose closing boxes must not be taken for the operator's choices.
     void finish();
@@ -31,6 +35,7 @@ public:
 private:
     StoredSettings current() const;
     void use(const StoredSettings& settings);
+    void usePreferences(const Preferences& chosen);
     void useOptions(const CommandLine& options);
 
     QString path_;

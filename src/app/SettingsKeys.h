@@ -29,6 +29,9 @@ inline constexpr const char* kMessenger = "programs/messenger";
 inline constexpr const char* kOnEvent = "programs/onEvent";
 inline constexpr const char* kKeepDays = "retention/keepDays";
 inline constexpr const char* kKeepGiB = "retention/keepGiB";
+inline constexpr const char* kReserveMiB = "disk/reserveMiB";
+inline constexpr const char* kPreRoll = "recording/preRollSeconds";
+inline constexpr const char* kKeepScreenOn = "display/keepScreenOn";
 }  // namespace settingskey
 
 inline constexpr std::array kSettingsKeys{
@@ -36,7 +39,8 @@ inline constexpr std::array kSettingsKeys{
     settingskey::kSnapshotMs,   settingskey::kPreviewRate, settingskey::kDetectRate, settingskey::kSensitivity,
     settingskey::kCameraSource, settingskey::kDriverIndex, settingskey::kWidth,      settingskey::kHeight,
     settingskey::kCompressor,   settingskey::kQuality,    settingskey::kMessenger,  settingskey::kOnEvent,
-    settingskey::kKeepDays,     settingskey::kKeepGiB,
+    settingskey::kKeepDays,     settingskey::kKeepGiB,    settingskey::kReserveMiB, settingskey::kPreRoll,
+    settingskey::kKeepScreenOn,
 };
 
 }  // namespace varnok

@@ -41,9 +41,21 @@ std::optional<double> decimalIn(const std::string& text)
     return number;
 }
 
-bool sensible(const RetentionLimits& limits)
+std::optional<bool> flagIn(const std::string& text)
 {
-    return limits.days >= 0 && limits.gib >= 0 && std::isfinite(limits.gib);
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return std::nullopt;
+}
+
+bool sensible(const Preferences& chosen)
+{
+    const RetentionLimits& kept = chosen.retention;
+    return kept.days >= 0 && kept.gib >= 0 && std::isfinite(kept.gib) && chosen.reserveMiB >= 0 &&
+           chosen.reserveMiB <= kMostReserveMiB && chosen.preRollSeconds >= 0 &&
+           chosen.preRollSeconds <= kMostPreRollSeconds;
 }
 
 std::optional<int> numberIn(const std::string& text)
@@ -76,6 +88,11 @@ public:
         if (const auto found = values_.find(name); found != values_.end())
             take(decimalIn(found->second), into);
     }
+    void flag(const char* name, bool& into)
+    {
+        if (const auto found = values_.find(name); found != values_.end())
+            take(flagIn(found->second), into);
+    }
     void codec(const char* name, VideoCodec& into)
     {
         if (const auto found = values_.find(name); found != values_.end())
@@ -107,6 +124,7 @@ std::string decimalText(double number)
 SettingsValues valuesOf(const StoredSettings& settings)
 {
     const RememberedSettings& w = settings.window;
+    const Preferences& chosen = settings.preferences;
     return {
         {key::kSaveFolder, w.saveFolder},
         {key::kHost, w.host},
@@ -122,10 +140,13 @@ SettingsValues valuesOf(const StoredSettings& settings)
         {key::kHeight, std::to_string(w.camera.frameSize.height)},
         {key::kCompressor, codecName(w.camera.compression.codec)},
         {key::kQuality, std::to_string(w.camera.compression.quality)},
-        {key::kMessenger, settings.messenger},
-        {key::kOnEvent, settings.onEvent},
-        {key::kKeepDays, std::to_string(settings.retention.days)},
-        {key::kKeepGiB, decimalText(settings.retention.gib)},
+        {key::kMessenger, chosen.messenger},
+        {key::kOnEvent, chosen.onEvent},
+        {key::kKeepDays, std::to_string(chosen.retention.days)},
+        {key::kKeepGiB, decimalText(chosen.retention.gib)},
+        {key::kReserveMiB, std::to_string(chosen.reserveMiB)},
+        {key::kPreRoll, std::to_string(chosen.preRollSeconds)},
+        {key::kKeepScreenOn, chosen.keepScreenOn ? "true" : "false"},
     };
 }
 
@@ -133,6 +154,7 @@ SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& de
 {
     StoredSettings settings = defaults;
     RememberedSettings& w = settings.window;
+    Preferences& chosen = settings.preferences;
     Reader read(values);
     read.text(key::kSaveFolder, w.saveFolder);
     read.text(key::kHost, w.host);
@@ -148,11 +170,14 @@ SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& de
     read.number(key::kHeight, w.camera.frameSize.height);
     read.codec(key::kCompressor, w.camera.compression.codec);
     read.number(key::kQuality, w.camera.compression.quality);
-    read.text(key::kMessenger, settings.messenger);
-    read.text(key::kOnEvent, settings.onEvent);
-    read.number(key::kKeepDays, settings.retention.days);
-    read.decimal(key::kKeepGiB, settings.retention.gib);
-    if (!read.ok() || !fitsTheWindow(w, form) || !sensible(settings.retention))
+    read.text(key::kMessenger, chosen.messenger);
+    read.text(key::kOnEvent, chosen.onEvent);
+    read.number(key::kKeepDays, chosen.retention.days);
+    read.decimal(key::kKeepGiB, chosen.retention.gib);
+    read.number(key::kReserveMiB, chosen.reserveMiB);
+    read.number(key::kPreRoll, chosen.preRollSeconds);
+    read.flag(key::kKeepScreenOn, chosen.keepScreenOn);
+    if (!read.ok() || !fitsTheWindow(w, form) || !sensible(chosen))
         return {std::nullopt, "數值不合"};
     return {settings, {}};
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/SettingsKeys.h"
-#include "events/Retention.h"
+#include "app/Preferences.h"
 #include "monitor/RememberedSettings.h"
 
 #include <optional>
@@ -13,9 +13,7 @@ namespace varnok {
 struct StoredSettings {
     RememberedSettings window;
     std::string camera;     // the source at driver index 0; empty: /dev/video0
-    std::string messenger;  // empty: "net"
-    std::string onEvent;    // empty: no event hook
-    RetentionLimits retention;
+    Preferences preferences;
     bool operator==(const StoredSettings&) const = default;
 };
 

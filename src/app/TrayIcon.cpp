@@ -26,12 +26,19 @@ TrayIcon::TrayIcon(const QIcon& picture, std::function<void()> restore, std::fun
 {
     sinceStart_.start();
     menu_.addAction(QStringLiteral("顯示視窗"), [this] { restore_(); });
-    menu_.addAction(QStringLiteral("結束 Varnok"), std::move(quit));
+    quit_ = menu_.addAction(QStringLiteral("結束 Varnok"), std::move(quit));
     icon_.setContextMenu(&menu_);
     QObject::connect(&icon_, &QSystemTrayIcon::activated,
                      [this](QSystemTrayIcon::ActivationReason reason) { clicked(reason); });
     icon_.show();
     trayFound_ = desktopHasTray();
+}
+
+void TrayIcon::addMenuEntry(const QString& text, std::function<void()> chosen)
+{
+    auto* entry = new QAction(text, &menu_);
+    QObject::connect(entry, &QAction::triggered, std::move(chosen));
+    menu_.insertAction(quit_, entry);
 }
 
 bool TrayIcon::lookForTray()

@@ -28,11 +28,14 @@ public:
 
     void setToolTip(const QString& tip) { icon_.setToolTip(tip); }
     void notify(const QString& title, const QString& text) { icon_.showMessage(title, text); }
+    // A menu entry above the one that ends the program.
+    void addMenuEntry(const QString& text, std::function<void()> chosen);
 
 private:
     void clicked(QSystemTrayIcon::ActivationReason reason);
 
     QMenu menu_;
+    QAction* quit_ = nullptr;
     QSystemTrayIcon icon_;
     std::function<void()> restore_;
     TrayClickFilter clicks_;

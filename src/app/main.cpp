@@ -10,6 +10,7 @@
 #include "app/QuitOnSignal.h"
 #include "app/Quitter.h"
 #include "app/RememberedOptions.h"
+#include "app/PreferencesDialog.h"
 #include "app/SettingsKeeper.h"
 #include "app/SingleInstance.h"
 #include "app/WatchedEventHook.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     int status = 0;
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             options.diskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended,
+                             varnok::kDefaultDiskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended,
                              &sleepGuard});
         varnok::Quitter quitter(form, dialogs);
         quitOnSignal.onSignal = [&quitter](int signal) { quitter.request(varnok::signalReason(signal)); };
@@ -127,6 +128,10 @@ int main(int argc, char** argv)
         dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
         varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
+        varnok::PreferencesDialog preferences([&settings] { return settings.preferences(); },
+                                              [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); },
+                                              &window);
+        window.offerPreferences([&preferences] { preferences.showCurrent(); });
         quitter.lastWords = [&settings] { settings.finish(); };
         instance.answer([&form, &window] {
             form.log(varnok::logtext::kShownForAnotherStart);

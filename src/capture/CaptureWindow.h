@@ -32,7 +32,8 @@ struct CaptureHost {
     // Told at each preview tick while a recording has ended by itself (a
     // write error, its folder gone, the reserve reached) until stop().
     std::function<void()> recordingEnded = {};
-    // Free bytes that recordings leave on the disk.
+    // Free bytes that recordings leave on the disk; a recording keeps the
+    // reserve it started with.
     std::uint64_t diskReserve = 0;
 };
 
@@ -80,6 +81,8 @@ public:
     // Modal; the choice serves the following compressed recordings.
     void dlgVideoCompression();
     void setCompression(const Compression& compression) { compression_ = compression; }
+    // For the following recordings.
+    void setDiskReserve(std::uint64_t bytes) { host_.diskReserve = bytes; }
     // The camera's newest frame, at once; nothing when not connected or
     // while the camera is lost. Preview goes on.
     std::optional<Frame24> grabFrame();

@@ -87,6 +87,13 @@ void TForm1::startCapture()
                          });
 }
 
+void TForm1::reserveDisk(std::uint64_t bytes)
+{
+    services_.diskReserve = bytes;
+    if (state.CaptureWnd)
+        state.CaptureWnd->setDiskReserve(bytes);
+}
+
 // The rest of a start, once the camera answered or none did.
 void TForm1::connected(bool on, const std::string& reason)
 {

@@ -133,6 +133,10 @@ public:
     void keepRecordings(RetentionLimits limits) { retention_ = limits; }
     const RetentionLimits& keptRecordings() const { return retention_; }
 
+    // Free bytes that recordings and snapshots leave on the save folder's
+    // disk; a recording running keeps the reserve it started with.
+    void reserveDisk(std::uint64_t bytes);
+    std::uint64_t diskReserve() const { return services_.diskReserve; }
     // Seconds before the change that a recording begins with; 0 for none.
     void preRoll(int seconds) { preRollSeconds_ = seconds; }
     int preRollSeconds() const { return preRollSeconds_; }

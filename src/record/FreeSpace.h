@@ -9,6 +9,8 @@ namespace varnok {
 // What a recording leaves free on the save folder's filesystem by default, so
 // that the system and the file's own indexes still find room.
 constexpr std::uint64_t kDefaultDiskReserve = 256ull << 20;
+// A reserve beyond any disk: larger ones are a typing error.
+constexpr int kMostReserveMiB = 1 << 30;
 
 // Bytes an ordinary program may still write on the filesystem of `folder`;
 // nothing when that cannot be told (the folder is gone).

@@ -2,8 +2,8 @@
 // and what the program does when the file cannot be used.
 #include "app/RememberedOptions.h"
 #include "app/SettingsKeeper.h"
-#include "support/FormFixture.h"
 #include "support/Immutable.h"
+#include "support/KeptRun.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +13,6 @@
 
 namespace varnok::test {
 namespace {
-
-QString qPath(const fs::path& path)
-{
-    return QString::fromStdString(path.string());
-}
 
 std::string contentsOf(const fs::path& path)
 {
@@ -47,15 +42,13 @@ StoredSettings everythingChanged()
     w.sensitivity = 9;
     w.camera = {2, {640, 480}, {VideoCodec::H264, 30}};
     s.camera = "rtsp://guard:s3cret@cam/stream1?token=a,b";
-    s.messenger = "/usr/local/bin/notify guard";
-    s.onEvent = "/home/小明/hook.sh";
-    s.retention = {40, 0.3};
+    s.preferences = {{40, 0.3}, 1024, 5, "/usr/local/bin/notify guard", "/home/小明/hook.sh", true};
     return s;
 }
 
 StoredSettings defaultsOf(const TForm1& form)
 {
-    return {rememberedOf(form), "", "", "", {}};
+    return {rememberedOf(form), "", {}};
 }
 
 TEST(SettingsFile, EveryValueComesBackAsItWasWrittenInAFileOfTheUsersAlone)
@@ -98,31 +91,14 @@ TEST(SettingsFile, ValuesNoWindowCouldHaveMakeTheFileUnusable)
     for (const char* text : {"[window]\npreviewRate=fast\n", "[window]\ndetectRate=31\n", "[camera]\ncompressor=divx\n",
                              "[camera]\nquality=0\n", "[camera]\nwidth=-640\nheight=480\n", "[camera]\ndriverIndex=10\n",
                              "[retention]\nkeepDays=-1\n", "[retention]\nkeepDays=1.5\n", "[retention]\nkeepGiB=-2\n",
-                             "[retention]\nkeepGiB=half\n", "[retention]\nkeepGiB=inf\n"}) {
+                             "[retention]\nkeepGiB=half\n", "[retention]\nkeepGiB=inf\n", "[disk]\nreserveMiB=-1\n",
+                             "[recording]\npreRollSeconds=11\n", "[display]\nkeepScreenOn=yes\n"}) {
         std::ofstream(path) << text;
         const SettingsRead read = settingsFrom(findSettings(qPath(path), false).values, defaultsOf(*fx.form), *fx.form);
         EXPECT_FALSE(read.settings) << text;
         EXPECT_EQ(read.problem, "數值不合") << text;
     }
 }
-
-// A window and its settings keeper, as the program has them.
-struct KeptRun {
-    FormFixture fx;
-    ProgramStarter starter;
-    SpawnMessenger messenger{starter};
-    ProgramEventHook hook{starter, ""};
-    std::string camera;  // what the cameras were set up with
-    std::unique_ptr<SettingsKeeper> keeper;
-
-    KeptRun(const fs::path& path, CommandLine options = {})
-    {
-        fx.form->FormCreate();
-        const FoundSettings found = findSettings(qPath(path), options.fresh);
-        camera = cameraToOpen(options, found);
-        keeper = std::make_unique<SettingsKeeper>(found, options, *fx.form, messenger, hook);
-    }
-};
 
 TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
 {
@@ -167,6 +143,22 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     EXPECT_EQ(KeptRun(path, noDays).fx.form->keptRecordings(), (RetentionLimits{0, 0.5})) << "0 goes over a remembered limit";
     EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{0, 0.5}));
 
+    CommandLine wall;
+    wall.preRoll = 5;
+    wall.keepScreenOn = true;
+    wall.diskReserve = 64ull << 20;
+    KeptRun(path, wall);
+    {
+        KeptRun run(path);
+        EXPECT_EQ(run.fx.form->preRollSeconds(), 5) << "pre-roll, screen and reserve are remembered";
+        EXPECT_TRUE(run.fx.form->keepsScreenOn());
+        EXPECT_EQ(run.fx.form->diskReserve(), 64ull << 20);
+    }
+    CommandLine sleepy;
+    sleepy.keepScreenOn = false;
+    KeptRun(path, sleepy);
+    EXPECT_FALSE(KeptRun(path).fx.form->keepsScreenOn()) << "--no-keep-screen-on goes over a remembered on";
+
     CommandLine other;
     other.firstCamera = "/dev/video2";
     EXPECT_EQ(KeptRun(path, other).camera, "/dev/video2") << "--camera goes over the remembered one";
@@ -176,6 +168,29 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     demo.firstCamera = "demo";
     EXPECT_EQ(KeptRun(path, demo).camera, "demo");
     EXPECT_EQ(KeptRun(path).camera, "/dev/video2") << "the demo, a stand-in for a missing camera, is not remembered";
+}
+
+TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEnds)
+{
+    TempFolder folder;
+    const fs::path path = folder.path() / "varnok.conf";
+    KeptRun run(path);
+    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true};
+    run.keeper->choose(chosen);
+    EXPECT_EQ(run.keeper->preferences(), chosen);
+    EXPECT_EQ(run.fx.form->keptRecordings(), (RetentionLimits{7, 1.5}));
+    EXPECT_EQ(run.fx.form->diskReserve(), 512ull << 20);
+    EXPECT_EQ(run.messenger.program(), "/opt/notify");
+    EXPECT_EQ(run.hook.program(), "/opt/hook");
+    const SettingsValues onDisk = findSettings(qPath(path), false).values;
+    EXPECT_EQ(onDisk.at("recording/preRollSeconds"), "3");
+    EXPECT_EQ(onDisk.at("display/keepScreenOn"), "true");
+    EXPECT_EQ(onDisk.at("disk/reserveMiB"), "512");
+    EXPECT_EQ(onDisk.at("retention/keepGiB"), "1.5");
+
+    run.keeper->choose({});
+    EXPECT_EQ(run.messenger.program(), "net") << "an empty messenger is net again";
+    EXPECT_EQ(findSettings(qPath(path), false).values.at("display/keepScreenOn"), "false");
 }
 
 TEST(SettingsKeeper, ADamagedValueIsOneLogLineAndTheDefaults)

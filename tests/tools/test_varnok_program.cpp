@@ -50,6 +50,9 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
                             {"--keep-gib -0.5", "--keep-gib"},
                             {"--keep-gib nan", "--keep-gib"},
                             {"--keep-gib inf", "--keep-gib"},
+                            {"--pre-roll 11", "--pre-roll wants a whole number of seconds from 0 to 10"},
+                            {"--pre-roll -1", "--pre-roll"},
+                            {"--pre-roll 2.5", "--pre-roll"},
                             {"--messenger ''", "--messenger"},
                             {"--on-event ' '", "--on-event"},
                             {"--autostart always", "--autostart wants snapshot, clip, compressed, monitor or off"}};
@@ -79,6 +82,8 @@ TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
              Case{"--help-all", 0, "--save-folder <DIR>", ""},
              Case{"--help", 0, "--keep-days <N>", ""},
              Case{"--help", 0, "--keep-gib <G>", ""},
+             Case{"--help", 0, "--pre-roll <S>", ""},
+             Case{"--help", 0, "--no-keep-screen-on", ""},
              Case{"--version", 0, "varnok 0.1\n", ""},
              Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'."},
              Case{"/dev/video2", 2, "", "varnok: unexpected argument '/dev/video2'"},

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/Preferences.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QSpinBox>
+
+#include <functional>
+#include <utility>
+
+namespace varnok {
+
+// 偏好設定: the settings that have no place in the monitor window. Not
+// modal, so the monitor stays in reach; each change applies at once
+// through `choose` (a typed program once its field is left or Return is
+// pressed). Lives on the window's thread.
+class PreferencesDialog : public QDialog {
+public:
+    PreferencesDialog(std::function<Preferences()> current,
+                      std::function<void(const Preferences&)> choose,
+                      QWidget* parent = nullptr);
+
+    // Shows what is in effect now, in front; an open dialog is raised.
+    void showCurrent();
+
+private:
+    void build();
+    void fill(const Preferences& shown);
+    // Only the setting changed is set, so that what a field cannot show
+    // exactly (a limit of 0.125 GiB) stays as it was.
+    template <typename Value>
+    void change(Value Preferences::*setting, Value value)
+    {
+        if (filling_)
+            return;
+        Preferences chosen = current_();
+        chosen.*setting = std::move(value);
+        choose_(chosen);
+    }
+
+    std::function<Preferences()> current_;
+    std::function<void(const Preferences&)> choose_;
+    QSpinBox keepDays_;
+    QDoubleSpinBox keepGiB_;
+    QSpinBox reserveMiB_;
+    QSpinBox preRoll_;
+    QLineEdit messenger_;
+    QLineEdit onEvent_;
+    QCheckBox keepScreenOn_;
+    bool filling_ = false;  // the fields are being set, not changed
+};
+
+}  // namespace varnok

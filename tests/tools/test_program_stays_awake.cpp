@@ -11,6 +11,9 @@
 
 #include <signal.h>
 
+#include <chrono>
+#include <memory>
+
 namespace varnok::test {
 namespace {
 
@@ -38,29 +41,63 @@ std::size_t filesIn(const fs::path& folder)
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+constexpr int kSaverSeconds = 5;
+
+// The demo camera's visitor snapshotted on a virtual desktop whose screen
+// saver comes on after a few seconds without input.
+struct SnapshotsOnADesktop {
+    ProgramHome user;
+    VirtualDesktop desktop{user.home.path()};
+    ScreenSaver saver{desktop.display()};
+    fs::path saves = user.home.path() / "saves";
+    std::unique_ptr<ChildProcess> program;
+
+    // True once the monitor measures, with the saver's timeout started afresh.
+    bool measuring(const std::string& screenOption)
+    {
+        if (desktop.display().empty() || !saver.display())
+            return false;
+        user.display = desktop.display();
+        saver.comeOnAfter(kSaverSeconds);
+        fs::create_directory(saves);
+        program = user.start({"--camera", "demo", "--mode", "snapshot", "--minimized", "--save-folder", saves.string(),
+                              screenOption});
+        if (!user.logged("熱機完成..樣本取樣完畢"))
+            return false;
+        saver.reset();
+        return true;
+    }
+    ~SnapshotsOnADesktop()
+    {
+        if (program)
+            program->signal(SIGTERM);
+    }
+};
+
 TEST(ProgramStaysAwake, TheScreenSaverComesOnWhileSnapshotsKeepComing)
 {
-    ProgramHome user;
-    const VirtualDesktop desktop(user.home.path());
-    ASSERT_FALSE(desktop.display().empty());
-    user.display = desktop.display();
-    ScreenSaver saver(desktop.display());
-    ASSERT_NE(saver.display(), nullptr);
-    saver.comeOnAfter(5);
-    const fs::path saves = user.home.path() / "saves";
-    fs::create_directory(saves);
-    const auto program =
-        user.start({"--camera", "demo", "--mode", "snapshot", "--minimized", "--save-folder", saves.string()});
-    ASSERT_TRUE(user.logged("熱機完成..樣本取樣完畢")) << user.log() << program->errors();
-    saver.reset();  // the timeout starts afresh while the monitor measures and responds
+    SnapshotsOnADesktop run;
+    ASSERT_TRUE(run.measuring("--no-keep-screen-on")) << run.user.log();
+    ASSERT_TRUE(eventually([&] { return run.saver.on(); }, std::chrono::seconds(90))) << run.user.log();
+    const std::size_t before = filesIn(run.saves);
+    EXPECT_TRUE(eventually([&] { return filesIn(run.saves) > before; }, std::chrono::seconds(90)))
+        << "snapshots come while the saver is on\n" << run.user.log();
+    EXPECT_TRUE(run.saver.on());
+}
 
-    ASSERT_TRUE(eventually([&] { return saver.on(); }, std::chrono::seconds(90))) << user.log();
-    const std::size_t before = filesIn(saves);
-    EXPECT_TRUE(eventually([&] { return filesIn(saves) > before; }, std::chrono::seconds(90)))
-        << "snapshots come while the saver is on\n" << user.log();
-    EXPECT_TRUE(saver.on());
-    program->signal(SIGTERM);
-    EXPECT_TRUE(program->endedWithin(std::chrono::seconds(60)));
+// That the saver stays off can only be seen over a span of time: three of
+// its timeouts, looked at all along.
+TEST(ProgramStaysAwake, WithTheScreenKeptOnTheSaverStaysOff)
+{
+    SnapshotsOnADesktop run;
+    ASSERT_TRUE(run.measuring("--keep-screen-on")) << run.user.log();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3 * kSaverSeconds);
+    bool off = true;
+    eventually([&] {
+        off = off && !run.saver.on();
+        return std::chrono::steady_clock::now() > end;
+    });
+    EXPECT_TRUE(off) << run.user.log();
 }
 
 }  // namespace

@@ -39,6 +39,11 @@ DecodedFrame::~DecodedFrame()
     av_frame_free(&frame_);
 }
 
+std::shared_ptr<const CameraFrame> DecodedFrame::withoutBitmap() const
+{
+    return std::make_shared<const DecodedFrame>(frame_);  // a new reference to the same buffers
+}
+
 FrameSize DecodedFrame::size() const
 {
     return {frame_->width, frame_->height};

@@ -155,7 +155,11 @@ public:
     std::string openError() const override { return feed_->openError; }
     std::unique_ptr<CameraControls> controls() override { return nullptr; }
     void keepPreRoll(int seconds, double framesPerSecond) override { feed_->preRoll.keep(seconds, framesPerSecond); }
-    std::vector<NumberedFrame> takePreRoll() override { return feed_->preRoll.take(); }
+    std::vector<NumberedFrame> takePreRoll() override
+    {
+        feed_->catchUp();  // a camera of its own delivers as time goes, whether or not it is asked
+        return feed_->preRoll.take();
+    }
 
 private:
     std::shared_ptr<ScriptedFeed> feed_;

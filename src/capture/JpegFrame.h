@@ -29,6 +29,7 @@ public:
     FrameSize size() const override { return size_; }
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
     std::shared_ptr<const CameraFrame> withoutBitmap() const override;
+    std::size_t deliveredBytes() const override { return jpeg_->size(); }
 
 protected:
     Frame24 makeBitmap() const override;

@@ -1,5 +1,6 @@
 #include "capture/PreRollRing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace varnok {
@@ -17,7 +18,7 @@ void PreRollRing::keep(int seconds, double framesPerSecond)
     period_ = period;
     released.swap(slots_);
     // Two more than the ticks: the frame at the change, and the one
-    // before the oldest tick that may stand for it.
+    // before the oldest tick that stands for it.
     slots_.resize(on ? static_cast<std::size_t>(ticks) + 2 : 0);
     clear();
     started_ = false;
@@ -28,40 +29,59 @@ void PreRollRing::offer(const std::shared_ptr<const CameraFrame>& frame, std::ui
 {
     if (!keeping_.load(std::memory_order_relaxed))
         return;
-    std::shared_ptr<const CameraFrame> replaced;  // released outside the lock
     std::lock_guard lock(mutex_);
     if (slots_.empty())
         return;
-    if (count_ > 0 && slots_[(oldest_ + count_ - 1) % slots_.size()].frame->size() != frame->size())
+    if (count_ > 0 && slot(count_ - 1).frame->size() != frame->size())
         clear();
     newestNumber_ = number;
     newestTime_ = time;
-    if (!due(time))
+    if (!due(time, periodFor(*frame)))
         return;
     if (count_ == slots_.size())
         oldest_ = (oldest_ + 1) % slots_.size();
     else
         ++count_;
-    Kept& slot = slots_[(oldest_ + count_ - 1) % slots_.size()];
-    replaced = std::move(slot.frame);
-    slot = {frame->withoutBitmap(), number, time};
+    slot(count_ - 1) = {frame->withoutBitmap(), number, time};
+    dropUnneeded(time);
 }
 
-// One frame per tick of the kept rate, the ticks following the first frame
-// kept. A frame a little early for its tick (a camera's jitter) still
+// One frame per tick of the kept period, the ticks following the first
+// frame kept. A frame a little early for its tick (a camera's jitter) still
 // counts; after a gap longer than a tick the ticks start again from the
 // frame that ends it.
-bool PreRollRing::due(Time time)
+bool PreRollRing::due(Time time, Time period)
 {
-    if (!started_ || time >= nextDue_ + period_) {
+    if (!started_ || time >= nextDue_ + period) {
         started_ = true;
-        nextDue_ = time + period_;
+        nextDue_ = time + period;
         return true;
     }
-    if (time + period_ / 4 < nextDue_)
+    if (time + period / 4 < nextDue_)
         return false;
-    nextDue_ += period_;
+    nextDue_ += period;
     return true;
+}
+
+// The kept rate, or a lower one where frames that large would take more
+// than the bytes a second allow.
+PreRollRing::Time PreRollRing::periodFor(const CameraFrame& frame) const
+{
+    const auto least = Time(static_cast<std::int64_t>(1e6 * static_cast<double>(frame.deliveredBytes()) /
+                                                       static_cast<double>(kBytesPerSecond)));
+    return std::max(period_, least);
+}
+
+// Frames kept at a lower rate than the ticks' reach back further than the
+// ticks do: those older than the one standing for the oldest tick go.
+void PreRollRing::dropUnneeded(Time newest)
+{
+    const Time oldestTick = newest - ticks_ * period_ + period_ / 4;
+    while (count_ >= 2 && slot(1).time <= oldestTick) {
+        slot(0).frame.reset();
+        oldest_ = (oldest_ + 1) % slots_.size();
+        --count_;
+    }
 }
 
 std::vector<NumberedFrame> PreRollRing::take()
@@ -76,7 +96,7 @@ std::vector<NumberedFrame> PreRollRing::take()
     for (int tick = ticks_; tick >= 1; --tick) {
         const Time until = newestTime_ - tick * period_ + period_ / 4;
         for (; next < count_; ++next) {
-            const Kept& kept = slots_[(oldest_ + next) % slots_.size()];
+            const Kept& kept = slot(next);
             if (kept.time > until || kept.number >= newestNumber_)
                 break;
             found = &kept;
@@ -96,8 +116,8 @@ std::size_t PreRollRing::size() const
 
 void PreRollRing::clear()
 {
-    for (Kept& slot : slots_)
-        slot.frame.reset();
+    for (Kept& kept : slots_)
+        kept.frame.reset();
     oldest_ = 0;
     count_ = 0;
 }

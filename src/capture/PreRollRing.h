@@ -16,8 +16,11 @@ namespace varnok {
 // recording can begin with the moments before the change that started it.
 // Only the frames a recording at the kept rate would take are kept, each as
 // the camera delivered it (Motion-JPEG bytes, raw YUYV), without the bitmap
-// an analysis may make of it; decoding waits for the recording. While it
-// keeps nothing, a frame offered costs one atomic load.
+// an analysis may make of it; decoding waits for the recording. Frames so
+// large that the rate would take more than kBytesPerSecond are kept at a
+// lower rate, which the recording makes up by repeating them: the ring never
+// holds more than that for each second plus two frames. While it keeps
+// nothing, a frame offered costs one atomic load.
 //
 // Ownership across threads: the camera's reader thread offers frames; the
 // window's thread sets what is kept and takes the frames out. The ring
@@ -29,6 +32,7 @@ namespace varnok {
 class PreRollRing {
 public:
     using Time = std::chrono::microseconds;  // on the camera's clock
+    static constexpr std::size_t kBytesPerSecond = std::size_t{8} << 20;
 
     // Keeps the frames of the last `seconds` at `framesPerSecond`, from the
     // next frame on; 0 seconds (or no rate) keeps none and empties it.
@@ -52,14 +56,16 @@ private:
         Time time{};
     };
 
-    bool due(Time time);
-    const Kept* newestAtOrBefore(Time time) const;
+    bool due(Time time, Time period);
+    Time periodFor(const CameraFrame& frame) const;
+    Kept& slot(std::size_t index) { return slots_[(oldest_ + index) % slots_.size()]; }
+    void dropUnneeded(Time newest);
     void clear();
 
     std::atomic<bool> keeping_{false};
     mutable std::mutex mutex_;
     int ticks_ = 0;  // the kept seconds at the kept rate
-    Time period_{};
+    Time period_{};  // of the kept rate
     // A ring of slots made once per setting: offering only replaces a slot.
     std::vector<Kept> slots_;
     std::size_t oldest_ = 0;

@@ -3,6 +3,7 @@
 #include "image/Frame24.h"
 #include "image/FrameSize.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,6 +39,9 @@ public:
     // keeps, so that a frame analysed meanwhile does not keep its bitmap
     // there too.
     virtual std::shared_ptr<const CameraFrame> withoutBitmap() const = 0;
+    // The memory its delivered pixels take (JPEG data, raw planes), without
+    // a bitmap made of them.
+    virtual std::size_t deliveredBytes() const = 0;
 
 protected:
     virtual Frame24 makeBitmap() const = 0;
@@ -56,6 +60,10 @@ public:
     std::shared_ptr<const CameraFrame> withoutBitmap() const override
     {
         return std::make_shared<const BitmapFrame>(frame_);
+    }
+    std::size_t deliveredBytes() const override
+    {
+        return static_cast<std::size_t>(frame_.stride()) * static_cast<std::size_t>(frame_.height());
     }
 
 protected:

@@ -85,6 +85,22 @@ TEST(PreRollRing, HoldsNoMoreThanItsSecondsAndNothingWhenOff)
     EXPECT_TRUE(camera.ring.take().empty());
 }
 
+TEST(PreRollRing, LargeFramesAreKeptAtALowerRateWithinTheBytesASecond)
+{
+    RingCamera camera(30);
+    camera.ring.keep(2, 30);
+    constexpr FrameSize kVga{640, 480};  // 0.9 MB a frame: 27 MB a second at 30 F/s
+    camera.deliver(200, kVga);
+    const std::size_t frameBytes = bitmapFrame(Frame24(kVga.width, kVga.height))->deliveredBytes();
+    EXPECT_LE(camera.ring.size() * frameBytes, 2 * PreRollRing::kBytesPerSecond + 2 * frameBytes);
+    const std::vector<NumberedFrame> taken = camera.ring.take();
+    ASSERT_EQ(taken.size(), 60u) << "two seconds at the recording's rate, frames repeated";
+    EXPECT_GE(taken.front().number, 200u - 64);
+    EXPECT_LE(taken.front().number, 200u - 60);
+    EXPECT_GE(taken.back().number, 200u - 4) << "a kept frame of the last tick before the newest";
+    EXPECT_LT(taken.back().number, 200u);
+}
+
 TEST(PreRollRing, ANewFrameSizeStartsAfresh)
 {
     RingCamera camera(10);

@@ -308,8 +308,9 @@ TEST(V4l2Camera, TheSecondsKeptBeforeAChangeOutliveTheCamera)
         EXPECT_LE(kept.size(), 10u) << "a second at 10 frames a second";
         for (std::size_t i = 0; i < kept.size(); ++i) {
             EXPECT_LT(kept[i].number, newest);
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(kept[i].number, kept[i - 1].number) << "in order";
+            }
             EXPECT_EQ(kept[i].frame->size(), format.size);
             expectWhole(*kept[i].frame, format.jpeg);
         }

@@ -72,8 +72,9 @@ PreRollRing::Time PreRollRing::periodFor(const CameraFrame& frame) const
     return std::max(period_, least);
 }
 
-// Frames kept at a lower rate than the ticks' reach back further than the
-// ticks do: those older than the one standing for the oldest tick go.
+// At a lower rate the slots reach back further than the ticks: frames older
+// than the one standing for the oldest tick go, so that the bytes held stay
+// within their bound.
 void PreRollRing::dropUnneeded(Time newest)
 {
     const Time oldestTick = newest - ticks_ * period_ + period_ / 4;

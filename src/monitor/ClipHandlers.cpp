@@ -82,8 +82,10 @@ void TForm1::recordFrameSequence()
     clip_->size = {avi->Width, avi->Height};
     clip_->frameBytes = avi->FrameFormat.biSizeImage;
     clip_->framesLeft = last < 0 ? 0 : last + 1;
-    clip_->writer = std::make_unique<ClipWriter>(
-        std::move(avi), preRollOfSize(SendCapture(state.CaptureWnd.get(), &CaptureWindow::takePreRoll), clip_->size));
+    auto preRoll = preRollOfSize(SendCapture(state.CaptureWnd.get(), &CaptureWindow::takePreRoll), clip_->size);
+    if (!preRoll.empty() && !diskHasRoom(clip_->frameBytes * (preRoll.size() + 1)))
+        preRoll.clear();  // the reserve stays whole: the clip begins at the change, and likely ends there
+    clip_->writer = std::make_unique<ClipWriter>(std::move(avi), std::move(preRoll));
     clip_->path = path;
     gate_.close();
     tellEvent("clip-start", stamp, path);

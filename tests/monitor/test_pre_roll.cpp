@@ -1,8 +1,10 @@
 // Recordings that begin with the seconds before the change: a camera whose
 // frames show their number, recorded as a clip and compressed, the files
 // read back with ffprobe and decoded with ffmpeg.
+#include "record/FreeSpace.h"
 #include "support/Command.h"
 #include "support/FormFixture.h"
+#include "support/SmallDisk.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -89,7 +91,9 @@ struct PreRollRun : FormFixture {
     });
     int firstKept = 0;  // the first frame delivered once pre-roll was on
 
-    PreRollRun(Mode mode, int seconds, double framesPerSecond)
+    PreRollRun(Mode mode, int seconds, double framesPerSecond, std::uint64_t diskReserve = 0,
+               const fs::path& saveFolder = {})
+        : FormFixture(diskReserve)
     {
         camera->framesPerSecond = framesPerSecond;
         camera->produce = [this](int n) { return numberedPicture(camera->size, n); };
@@ -98,7 +102,7 @@ struct PreRollRun : FormFixture {
         startUp();
         pressStartStop();
         form->Timer4.setEnabled(false);  // no warm-up to end the response: the change is made by hand
-        form->state.SavePath = folder.path().string();
+        form->state.SavePath = (saveFolder.empty() ? folder.path() : saveFolder).string();
         form->Edit3.setText(std::to_string(kLengthSeconds));
         firstKept = camera->delivered;
         form->preRoll(seconds);
@@ -115,7 +119,7 @@ struct PreRollRun : FormFixture {
     fs::path recording() const
     {
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(folder.path()))
+        for (const auto& entry : fs::directory_iterator(form->state.SavePath))
             files.push_back(entry.path());
         EXPECT_EQ(files.size(), 1u);
         return files.empty() ? fs::path() : files[0];
@@ -200,6 +204,19 @@ TEST(PreRoll, ARecordingBeginsWithTheSecondsBeforeTheChange)
         EXPECT_GE(duration, preRollSeconds + kLengthSeconds + 2 - 0.2) << c;
         EXPECT_LE(duration, preRollSeconds + realSeconds + 0.2) << c << ": no more than the time it ran";
     }
+}
+
+TEST(PreRoll, AClipLeavesTheDisksReserveFreeWhereItsSecondsBeforeDoNotFit)
+{
+    SmallDisk disk(640 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    constexpr std::uint64_t kReserve = 320 * 1024;
+    PreRollRun run(Mode::Clip, 5, 10, kReserve, disk.path());  // 50 frames of 9 kB before the change
+    run.changeAt(6000);
+    ASSERT_TRUE(run.untilClipClosed());
+    const fs::path file = run.recording();
+    EXPECT_EQ(decodeErrors(file), "");
+    EXPECT_GE(*freeBytes(disk.path()), kReserve - 64 * 1024) << "the reserve stays free, but for the indexes";
 }
 
 TEST(PreRoll, NothingIsKeptWithoutPreRollNorForSnapshots)

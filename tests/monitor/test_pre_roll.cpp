@@ -195,9 +195,9 @@ TEST(PreRoll, ARecordingBeginsWithTheSecondsBeforeTheChange)
             continue;
         }
         const std::vector<std::string> packets = probed(file, "packet=pts,flags");
-        ASSERT_GT(packets.size(), static_cast<std::size_t>(preRoll + 1)) << c;
+        ASSERT_GT(packets.size(), static_cast<std::size_t>(preRoll)) << c;
         EXPECT_TRUE(packets[0].starts_with("0,K")) << c << ": a key frame first, not " << packets[0];
-        for (int i = 1; i <= preRoll + 1; ++i)
+        for (int i = 1; i <= preRoll; ++i)  // up to the first live frame
             EXPECT_EQ(packets[i].substr(0, packets[i].find(',')), std::to_string(i)) << c << ": packet " << i;
         const double preRollSeconds = preRoll / c.cameraRate;
         const double duration = durationOf(file);

@@ -98,6 +98,7 @@ void CaptureWindow::useSource(std::unique_ptr<FrameSource> source, int driverInd
         sequenceSetup_.dwRequestMicroSecPerFrame = static_cast<std::uint32_t>(1e6 / fps);
     signalLost_ = false;
     host_.panel.setNotice("");
+    applyPreRoll();
     updatePreviewTimer();
 }
 
@@ -181,8 +182,10 @@ void CaptureWindow::dlgVideoFormat()
     const auto chosen = host_.dialogs.chooseFrameSize(source_->offeredSizes(), current);
     if (!chosen || *chosen == current)
         return;
-    if (source_->setFrameSize(*chosen))
-        lastPainted_.reset();
+    if (!source_->setFrameSize(*chosen))
+        return;
+    lastPainted_.reset();
+    applyPreRoll();  // the camera's rate may differ at the new size
 }
 
 void CaptureWindow::dlgVideoCompression()
@@ -208,7 +211,8 @@ void CaptureWindow::sequence()
 {
     if (recorder_ || !source_)
         return;
-    recorder_ = std::make_unique<CompressedRecorder>(captureFile_, *source_, compression_, host_.diskReserve);
+    recorder_ = std::make_unique<CompressedRecorder>(captureFile_, *source_, compression_, host_.diskReserve,
+                                                     source_->takePreRoll());
 }
 
 RecordingEnd CaptureWindow::stop()
@@ -218,6 +222,20 @@ RecordingEnd CaptureWindow::stop()
     RecordingEnd end = recorder_->stop();
     recorder_.reset();
     return end;
+}
+
+void CaptureWindow::keepPreRoll(int seconds, double framesPerSecond)
+{
+    preRollSeconds_ = seconds;
+    preRollRate_ = framesPerSecond;
+    applyPreRoll();
+}
+
+void CaptureWindow::applyPreRoll()
+{
+    if (source_)
+        source_->keepPreRoll(preRollSeconds_,
+                             preRollRate_ > 0 ? preRollRate_ : CompressedRecorder::framesPerSecondOf(*source_));
 }
 
 void CaptureWindow::updatePreviewTimer()

@@ -102,6 +102,14 @@ public:
     // Ends the recording; the file is complete when it returns. Says what
     // ended it early, if anything did.
     RecordingEnd stop();
+    // Has the camera keep the `seconds` before a change as its frames come,
+    // for the recording a change would start: at `framesPerSecond`, or, with
+    // 0, at the rate of a compressed recording, which then begins with them.
+    // 0 seconds keeps nothing. Holds for the cameras connected later too.
+    void keepPreRoll(int seconds, double framesPerSecond);
+    // The kept frames of the seconds before the newest, oldest first, taken
+    // out of the camera; nothing when none is connected.
+    std::vector<NumberedFrame> takePreRoll() { return source_ ? source_->takePreRoll() : std::vector<NumberedFrame>{}; }
 
     // Not a message: moves and sizes the window inside its panel.
     void setWindowPos(Bounds bounds);
@@ -133,6 +141,7 @@ private:
     bool startNextIndex();
     void finishConnect(bool connected);
     void useSource(std::unique_ptr<FrameSource> source, int driverIndex);
+    void applyPreRoll();
     void updatePreviewTimer();
     void paintPreview();
 
@@ -154,6 +163,8 @@ private:
     Compression compression_;
     std::string captureFile_;
     std::unique_ptr<CompressedRecorder> recorder_;
+    int preRollSeconds_ = 0;
+    double preRollRate_ = 0;  // 0: a compressed recording's
 };
 
 // The existence test that stands in front of every message.

@@ -39,6 +39,19 @@ DecodedFrame::~DecodedFrame()
     av_frame_free(&frame_);
 }
 
+std::shared_ptr<const CameraFrame> DecodedFrame::withoutBitmap() const
+{
+    return std::make_shared<const DecodedFrame>(frame_);  // a new reference to the same buffers
+}
+
+std::size_t DecodedFrame::deliveredBytes() const
+{
+    std::size_t bytes = 0;
+    for (const AVBufferRef* buffer : frame_->buf)
+        bytes += buffer ? buffer->size : 0;
+    return bytes;
+}
+
 FrameSize DecodedFrame::size() const
 {
     return {frame_->width, frame_->height};

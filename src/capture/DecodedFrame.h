@@ -20,6 +20,8 @@ public:
 
     FrameSize size() const override;
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
+    std::shared_ptr<const CameraFrame> withoutBitmap() const override;
+    std::size_t deliveredBytes() const override;
 
 protected:
     Frame24 makeBitmap() const override;

@@ -55,6 +55,14 @@ public:
     // The driver's settings of this camera (brightness, exposure, ...);
     // nullptr for cameras without any (files, network cameras).
     virtual std::unique_ptr<CameraControls> controls() = 0;
+    // Keeps the camera's last `seconds` of frames at `framesPerSecond` as
+    // they arrive, for a recording that begins before the change that
+    // starts it (see PreRollRing); 0 seconds keeps none and costs nothing.
+    // Kept across a reconnect.
+    virtual void keepPreRoll(int seconds, double framesPerSecond) = 0;
+    // Takes out the kept frames of the seconds before the newest frame,
+    // oldest first; they stay valid after the camera is closed.
+    virtual std::vector<NumberedFrame> takePreRoll() = 0;
 
     // Starts connecting and waits for the outcome: for tools, tests and the
     // modal dialogs; the start button polls connectState() instead.

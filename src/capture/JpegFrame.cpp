@@ -133,7 +133,7 @@ private:
 }  // namespace
 
 JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size)
-    : jpeg_(data, data + bytes), size_(size)
+    : jpeg_(std::make_shared<const std::vector<std::uint8_t>>(data, data + bytes)), size_(size)
 {
 }
 
@@ -151,11 +151,16 @@ std::optional<FrameSize> JpegFrame::declaredSize(const std::uint8_t* data, std::
     return reader.size;
 }
 
+std::shared_ptr<const CameraFrame> JpegFrame::withoutBitmap() const
+{
+    return std::shared_ptr<const JpegFrame>(new JpegFrame(jpeg_, size_));
+}
+
 Frame24 JpegFrame::makeBitmap() const
 {
     Frame24 frame(size_.width, size_.height, kUnwritten);
     BitmapRows rows(frame);
-    if (!decodeJpeg(jpeg_.data(), jpeg_.size(), 1, JCS_EXT_BGR, rows))
+    if (!decodeJpeg(jpeg_->data(), jpeg_->size(), 1, JCS_EXT_BGR, rows))
         return Frame24(size_.width, size_.height);
     return frame;
 }
@@ -171,13 +176,13 @@ void JpegFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stri
     const int decodedHeight = reduced(size_.height, denominator);
     if (decodedWidth == width && decodedHeight == height) {
         PixelRows rows(pixels, width, height, stride);
-        decodeJpeg(jpeg_.data(), jpeg_.size(), denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
+        decodeJpeg(jpeg_->data(), jpeg_->size(), denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
         return;
     }
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(4) * decodedWidth * decodedHeight);
     PixelRows rows(decoded.data(), decodedWidth, decodedHeight, 4 * decodedWidth);
-    if (!decodeJpeg(jpeg_.data(), jpeg_.size(), denominator, JCS_EXT_BGRX, rows))
+    if (!decodeJpeg(jpeg_->data(), jpeg_->size(), denominator, JCS_EXT_BGRX, rows))
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(4) * decodedWidth;
     drawNearest(

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace varnok {
 // when it is used: for the preview straight at a reduced size (a half, a
 // quarter, an eighth) when the panel is that much smaller, and whole for a
 // grab or a recording. Frames nobody uses are never decoded. The bytes are
-// its own copy of what the camera sent.
+// a copy of what the camera sent, shared only with the frames made from this
+// one by withoutBitmap(); nothing changes them.
 class JpegFrame : public CameraFrame {
 public:
     JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size);
@@ -26,12 +28,17 @@ public:
 
     FrameSize size() const override { return size_; }
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
+    std::shared_ptr<const CameraFrame> withoutBitmap() const override;
+    std::size_t deliveredBytes() const override { return jpeg_->size(); }
 
 protected:
     Frame24 makeBitmap() const override;
 
 private:
-    std::vector<std::uint8_t> jpeg_;
+    using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+    JpegFrame(Bytes jpeg, FrameSize size) : jpeg_(std::move(jpeg)), size_(size) {}
+
+    Bytes jpeg_;
     FrameSize size_;
 };
 

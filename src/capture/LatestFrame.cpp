@@ -8,17 +8,17 @@ std::uint64_t LatestFrame::newPublisher()
     return ++publisher_;
 }
 
-void LatestFrame::publish(std::shared_ptr<const CameraFrame> frame, std::uint64_t publisher)
+std::uint64_t LatestFrame::publish(std::shared_ptr<const CameraFrame> frame, std::uint64_t publisher)
 {
     // The frame it replaces is released outside the lock: releasing is the
     // last holder's work, wherever that frame's pixels came from.
     std::shared_ptr<const CameraFrame> replaced;
     std::lock_guard lock(mutex_);
     if (publisher != publisher_)
-        return;
+        return 0;
     replaced = std::move(newest_.frame);
     newest_.frame = std::move(frame);
-    ++newest_.number;
+    return ++newest_.number;
 }
 
 NumberedFrame LatestFrame::newest() const

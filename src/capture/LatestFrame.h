@@ -17,7 +17,8 @@ class LatestFrame {
 public:
     // The reader that publishes from now on.
     std::uint64_t newPublisher();
-    void publish(std::shared_ptr<const CameraFrame> frame, std::uint64_t publisher);
+    // The number the frame got; 0 when it was dropped.
+    std::uint64_t publish(std::shared_ptr<const CameraFrame> frame, std::uint64_t publisher);
     NumberedFrame newest() const;
 
 private:

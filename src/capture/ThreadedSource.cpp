@@ -34,8 +34,11 @@ CameraThreads& cameraThreads()
 // the opener) itself, so that a thread left behind in a blocked device
 // touches nothing that is gone.
 struct ThreadedSource::Session {
-    Session(SourceTimeouts timeouts, std::shared_ptr<LatestFrame> frames)
-        : timeouts(timeouts), frames(std::move(frames)), publisher(this->frames->newPublisher())
+    Session(SourceTimeouts timeouts, std::shared_ptr<LatestFrame> frames, std::shared_ptr<PreRollRing> preRoll)
+        : timeouts(timeouts),
+          frames(std::move(frames)),
+          publisher(this->frames->newPublisher()),
+          preRoll(std::move(preRoll))
     {
     }
 
@@ -45,6 +48,7 @@ struct ThreadedSource::Session {
     std::atomic<bool> interrupt{false};
     const std::shared_ptr<LatestFrame> frames;
     const std::uint64_t publisher;
+    const std::shared_ptr<PreRollRing> preRoll;
 
     mutable std::mutex mutex;
     std::condition_variable wake;
@@ -102,14 +106,16 @@ bool ThreadedSource::Session::stream(FrameReader& reader)
         std::shared_ptr<const CameraFrame> frame = reader.read(interrupt);
         if (!frame)
             break;
+        const auto arrived = std::chrono::steady_clock::now();
         {
             std::lock_guard lock(mutex);
             delivered = true;
-            lastFrame = std::chrono::steady_clock::now();
+            lastFrame = arrived;
             if (!rateKnown)
                 describe(reader);  // a measured rate comes with the first frames
         }
-        frames->publish(std::move(frame), publisher);
+        if (const std::uint64_t number = frames->publish(frame, publisher))
+            preRoll->offer(frame, number, std::chrono::duration_cast<PreRollRing::Time>(arrived.time_since_epoch()));
         any = true;
     }
     return any;
@@ -166,7 +172,7 @@ void ThreadedSource::startOpen(std::optional<FrameSize> size)
     openError_.clear();
     state_ = ConnectState::Connecting;
     connectStarted_ = std::chrono::steady_clock::now();
-    session_ = std::make_shared<Session>(timeouts_, frames_);
+    session_ = std::make_shared<Session>(timeouts_, frames_, preRoll_);
     {
         std::lock_guard lock(cameraThreads().mutex);
         ++cameraThreads().running;

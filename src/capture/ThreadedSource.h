@@ -3,6 +3,7 @@
 #include "capture/FrameReader.h"
 #include "capture/FrameSource.h"
 #include "capture/LatestFrame.h"
+#include "capture/PreRollRing.h"
 
 #include <chrono>
 #include <memory>
@@ -48,6 +49,8 @@ public:
     bool lost() const override;
     std::string streamFormat() const override;
     std::unique_ptr<CameraControls> controls() override { return opener_->controls(); }
+    void keepPreRoll(int seconds, double framesPerSecond) override { preRoll_->keep(seconds, framesPerSecond); }
+    std::vector<NumberedFrame> takePreRoll() override { return preRoll_->take(); }
 
     // Waits until the threads of every closed camera have ended, at most
     // `limit`; false when some are still inside their device.
@@ -63,6 +66,9 @@ private:
     // Kept for the source's life, so that a recorder's thread reading it
     // never meets a session being replaced; numbers go on across reopens.
     const std::shared_ptr<LatestFrame> frames_ = std::make_shared<LatestFrame>();
+    // Filled by the reader thread, which shares it; set and taken here. Kept
+    // for the source's life like the latest frame.
+    const std::shared_ptr<PreRollRing> preRoll_ = std::make_shared<PreRollRing>();
     std::optional<FrameSize> requested_;
     std::shared_ptr<Session> session_;
     ConnectState state_ = ConnectState::Failed;

@@ -3,6 +3,7 @@
 #include "image/Frame24.h"
 #include "image/FrameSize.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -33,6 +34,14 @@ public:
     // The picture scaled to width x height, top row first, four bytes a
     // pixel: blue, green, red, 255 (Qt's RGB32); rows `stride` bytes apart.
     virtual void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const = 0;
+    // A new frame of the same delivered pixels, shared and not copied, but
+    // without the bitmap this one may have made: what a store of many frames
+    // keeps, so that a frame analysed meanwhile does not keep its bitmap
+    // there too.
+    virtual std::shared_ptr<const CameraFrame> withoutBitmap() const = 0;
+    // The memory its delivered pixels take (JPEG data, raw planes), without
+    // a bitmap made of them.
+    virtual std::size_t deliveredBytes() const = 0;
 
 protected:
     virtual Frame24 makeBitmap() const = 0;
@@ -48,6 +57,14 @@ public:
     explicit BitmapFrame(Frame24 frame) : frame_(std::move(frame)) {}
     FrameSize size() const override { return {frame_.width(), frame_.height()}; }
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
+    std::shared_ptr<const CameraFrame> withoutBitmap() const override
+    {
+        return std::make_shared<const BitmapFrame>(frame_);
+    }
+    std::size_t deliveredBytes() const override
+    {
+        return static_cast<std::size_t>(frame_.stride()) * static_cast<std::size_t>(frame_.height());
+    }
 
 protected:
     Frame24 makeBitmap() const override { return frame_; }

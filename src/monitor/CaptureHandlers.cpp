@@ -78,6 +78,7 @@ void TForm1::startCapture()
         CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1, signalChanged,
                     recordingEnded, services_.diskReserve},
         Bounds{0, 0, state.WindowWidth, state.WindowHeight});
+    applyPreRoll();
     startPending_ = true;
     Panel1.setNotice(std::string(kConnectingNotice));
     const FrameSize size = cameraChoice.frameSize;

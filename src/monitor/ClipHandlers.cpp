@@ -10,11 +10,11 @@
 #include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace varnok {
 namespace {
 
-constexpr std::int32_t kClipFramesPerSecond = 10;
 constexpr int kClipFrameMs = 1000 / kClipFramesPerSecond;
 constexpr int kClipClosePollMs = 10;
 
@@ -27,10 +27,21 @@ std::int32_t lastClipFrame(const std::string& edit3)
     return seconds * kClipFramesPerSecond;
 }
 
+// The kept frames from before the change that fit the clip.
+std::vector<std::shared_ptr<const CameraFrame>> preRollOfSize(const std::vector<NumberedFrame>& kept, FrameSize size)
+{
+    std::vector<std::shared_ptr<const CameraFrame>> frames;
+    for (const NumberedFrame& frame : kept)
+        if (frame.frame->size() == size)
+            frames.push_back(frame.frame);
+    return frames;
+}
+
 }  // namespace
 
 void TForm1::CheckBox4Click()
 {
+    applyPreRoll();
     if (CheckBox3.checked()) {
         CheckBox5.setEnabled(false);
     } else if (CheckBox4.checked()) {
@@ -71,7 +82,10 @@ void TForm1::recordFrameSequence()
     clip_->size = {avi->Width, avi->Height};
     clip_->frameBytes = avi->FrameFormat.biSizeImage;
     clip_->framesLeft = last < 0 ? 0 : last + 1;
-    clip_->writer = std::make_unique<ClipWriter>(std::move(avi));
+    auto preRoll = preRollOfSize(SendCapture(state.CaptureWnd.get(), &CaptureWindow::takePreRoll), clip_->size);
+    if (!preRoll.empty() && !diskHasRoom(clip_->frameBytes * (preRoll.size() + 1)))
+        preRoll.clear();  // the reserve stays whole: the clip begins at the change, and likely ends there
+    clip_->writer = std::make_unique<ClipWriter>(std::move(avi), std::move(preRoll));
     clip_->path = path;
     gate_.close();
     tellEvent("clip-start", stamp, path);

@@ -26,6 +26,7 @@ int recordingInterval(const std::string& edit3)
 
 void TForm1::CheckBox5Click()
 {
+    applyPreRoll();
     if (CheckBox5.checked()) {
         diskFullTold_ = false;
         CheckBox3.setEnabled(false);

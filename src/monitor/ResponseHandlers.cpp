@@ -63,4 +63,20 @@ void TForm1::startFirstTickedMode()
         startCompressedRecording();
 }
 
+void TForm1::preRoll(int seconds)
+{
+    preRollSeconds_ = seconds;
+    applyPreRoll();
+}
+
+// Snapshots take nothing from before the change; a compressed recording
+// takes the frames at its own rate, the camera's.
+void TForm1::applyPreRoll()
+{
+    const bool clip = !CheckBox3.checked() && CheckBox4.checked();
+    const bool compressed = !CheckBox3.checked() && !CheckBox4.checked() && CheckBox5.checked();
+    SendCapture(state.CaptureWnd.get(), &CaptureWindow::keepPreRoll, clip || compressed ? preRollSeconds_ : 0,
+                clip ? double{kClipFramesPerSecond} : 0.0);
+}
+
 }  // namespace varnok

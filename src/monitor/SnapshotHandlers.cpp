@@ -31,6 +31,7 @@ int snapshotInterval(const std::string& text)
 
 void TForm1::CheckBox3Click()
 {
+    applyPreRoll();
     if (CheckBox3.checked()) {
         diskFullTold_ = false;
         log(logtext::snapshotModeOn(Edit7.text()));

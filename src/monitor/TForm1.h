@@ -31,6 +31,10 @@
 
 namespace varnok {
 
+// The rate of frame-sequence clips, and of the seconds before a change that
+// the camera keeps for them.
+inline constexpr std::int32_t kClipFramesPerSecond = 10;
+
 // What the monitor window needs from its surroundings.
 struct FormServices {
     TimerHost& timers;
@@ -138,7 +142,7 @@ public:
     void reserveDisk(std::uint64_t bytes);
     std::uint64_t diskReserve() const { return services_.diskReserve; }
     // Seconds before the change that a recording begins with; 0 for none.
-    void preRoll(int seconds) { preRollSeconds_ = seconds; }
+    void preRoll(int seconds);
     int preRollSeconds() const { return preRollSeconds_; }
     // Keeps the display awake while the monitor reacts to motion, for a
     // monitor on a wall; otherwise the screen blanks and locks as the user set it.
@@ -203,6 +207,9 @@ private:
     void tellEvent(std::string_view event, std::string_view stamp, const std::string& file = {});
     std::string stampNow() const;
     void startFirstTickedMode();
+    // The camera keeps the seconds before a change for the recording that
+    // a change would start now.
+    void applyPreRoll();
     void startSnapshots();
     void recordFrameSequence();
     void clipTick();

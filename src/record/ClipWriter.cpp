@@ -2,8 +2,13 @@
 
 namespace varnok {
 
-ClipWriter::ClipWriter(std::unique_ptr<TMyAVI> clip, std::size_t queueLimit)
-    : clip_(std::move(clip)), queueLimit_(queueLimit), thread_([this] { run(); })
+ClipWriter::ClipWriter(std::unique_ptr<TMyAVI> clip, std::vector<std::shared_ptr<const CameraFrame>> leading,
+                       std::size_t queueLimit)
+    : clip_(std::move(clip)),
+      queueLimit_(queueLimit),
+      queue_(std::make_move_iterator(leading.begin()), std::make_move_iterator(leading.end())),
+      leading_(queue_.size()),
+      thread_([this] { run(); })
 {
 }
 
@@ -16,7 +21,7 @@ ClipWriter::~ClipWriter()
 void ClipWriter::write(std::shared_ptr<const CameraFrame> frame)
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return queue_.size() < queueLimit_; });
+    changed_.wait(lock, [this] { return queue_.size() < queueLimit_ + leading_; });
     queue_.push_back(std::move(frame));
     changed_.notify_all();
 }
@@ -67,6 +72,8 @@ void ClipWriter::run()
         }
         lock.lock();
         queue_.pop_front();
+        if (leading_ > 0)
+            --leading_;
         if (error && !error_)
             error_ = error;
         changed_.notify_all();

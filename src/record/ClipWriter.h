@@ -10,16 +10,22 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace varnok {
 
 // Writes the frames of an open clip on a thread of its own, so that the
 // window goes on while the disk takes them. Frames are shared, not copied,
 // and made 24-bit on the writer's thread: a frame given twice is written
-// twice.
+// twice. The writer holds the frames queued until they are written; the
+// clip is the writer thread's until finished().
 class ClipWriter {
 public:
-    explicit ClipWriter(std::unique_ptr<TMyAVI> clip, std::size_t queueLimit = 8);
+    // The `leading` frames (the seconds before the clip's start) are written
+    // first; they do not count against `queueLimit`, so that no write()
+    // waits for them.
+    explicit ClipWriter(std::unique_ptr<TMyAVI> clip, std::vector<std::shared_ptr<const CameraFrame>> leading = {},
+                        std::size_t queueLimit = 8);
     // Completes the clip after the frames still queued.
     ~ClipWriter();
     ClipWriter(const ClipWriter&) = delete;
@@ -46,6 +52,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::shared_ptr<const CameraFrame>> queue_;
+    std::size_t leading_;  // of the queue, the leading frames not yet written
     std::exception_ptr error_;
     bool finishing_ = false;
     bool finished_ = false;

@@ -22,6 +22,9 @@ extern "C" {
 namespace varnok {
 namespace {
 
+// The most frames taken ahead of a slow encoder, in seconds of the camera.
+constexpr std::int64_t kMostWaitingSeconds = 2;
+
 const AVCodec* findEncoder(VideoCodec codec)
 {
     switch (codec) {
@@ -62,6 +65,7 @@ struct CompressedRecorder::Encoder {
     SwsContext* scaler = nullptr;
     FrameSize scaledFrom{};
     bool headerWritten = false;
+    bool keyed = false;  // the first picture went to the encoder
 
     ~Encoder()
     {
@@ -124,6 +128,10 @@ struct CompressedRecorder::Encoder {
         const int stride[1] = {-frame.stride()};
         sws_scale(scaler, source, stride, 0, frame.height(), picture->data, picture->linesize);
         picture->pts = pts;
+        // The file's first picture is a key frame whatever the encoder would
+        // choose: a player starts there.
+        picture->pict_type = keyed ? AV_PICTURE_TYPE_NONE : AV_PICTURE_TYPE_I;
+        keyed = true;
         // A fixed quantiser is taken from each frame, not from the context.
         picture->quality = codec->global_quality;
         encode(picture);
@@ -131,12 +139,14 @@ struct CompressedRecorder::Encoder {
 };
 
 CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed& camera,
-                                       const Compression& compression, std::uint64_t diskReserve)
+                                       const Compression& compression, std::uint64_t diskReserve,
+                                       std::vector<NumberedFrame> preRoll)
     : path_(path),
       folder_(std::filesystem::path(path).parent_path().string()),
       diskReserve_(diskReserve),
       camera_(camera),
-      encoder_(std::make_unique<Encoder>())
+      encoder_(std::make_unique<Encoder>()),
+      preRoll_(std::move(preRoll))
 {
     Encoder& e = *encoder_;
     auto fail = [&](const std::string& why) {
@@ -152,9 +162,7 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     if (!codec)
         throw fail("no encoder");
     const FrameSize size = camera.frameSize();
-    double fps = camera.framesPerSecond();
-    if (!(fps > 0 && fps <= 240))
-        fps = 30;
+    const double fps = framesPerSecondOf(camera);
     const AVRational rate = av_d2q(fps, 1001000);
     e.codec = avcodec_alloc_context3(codec);
     e.codec->width = size.width & ~1;  // 4:2:0 pictures have even sizes
@@ -207,6 +215,15 @@ CompressedRecorder::~CompressedRecorder()
     stop();
 }
 
+// A frame taken for the file, waiting for the encoder, and its tick.
+struct CompressedRecorder::Waiting {
+    std::shared_ptr<const CameraFrame> frame;
+    std::int64_t pts = 0;
+};
+
+// Frames are taken at their ticks whatever the encoder is busy with, and
+// encoded between the ticks: so the pre-roll, encoded first, does not make
+// the recording miss the moments after its start.
 void CompressedRecorder::run()
 {
     using Clock = std::chrono::steady_clock;
@@ -214,51 +231,77 @@ void CompressedRecorder::run()
     const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     const auto start = Clock::now();
     const auto checkEvery = std::max<std::int64_t>(1, std::llround(fps));  // about once a second
-    std::shared_ptr<const CameraFrame> last;
-    std::uint64_t lastNumber = 0;
+    std::deque<Waiting> waiting;
+    for (NumberedFrame& frame : preRoll_)
+        waiting.push_back({std::move(frame.frame), static_cast<std::int64_t>(waiting.size())});
+    if (!preRoll_.empty())
+        last_ = {waiting.back().frame, preRoll_.back().number};
+    const auto firstLive = static_cast<std::int64_t>(waiting.size());
+    // An encoder slower than the camera for long leaves ticks empty rather
+    // than frames piling up.
+    const auto mostWaiting = static_cast<std::size_t>(firstLive + kMostWaitingSeconds * checkEvery);
+    std::vector<NumberedFrame>().swap(preRoll_);
     std::int64_t tick = 0;
+    bool stopped = false;
     try {
         for (std::int64_t nextCheck = 0;;) {
+            const auto due = start + tick * period;
             {
                 std::unique_lock lock(mutex_);
-                if (wake_.wait_until(lock, start + tick * period, [this] { return stopping_; }))
-                    break;
+                stopped = waiting.empty() ? wake_.wait_until(lock, due, [this] { return stopping_; }) : stopping_;
+            }
+            if (stopped)
+                break;
+            if (Clock::now() < due) {
+                encodeOldest(waiting);
+                continue;
             }
             if (tick >= nextCheck) {
                 if (!keepsGoing())
                     break;
                 nextCheck = tick + checkEvery;
             }
-            const NumberedFrame newest = camera_.newest();
-            RecorderStats step;
-            if (newest.frame && newest.number != lastNumber) {
-                if (lastNumber != 0 && newest.number > lastNumber + 1)
-                    step.dropped = static_cast<std::int64_t>(newest.number - lastNumber - 1);
-                last = newest.frame;
-                lastNumber = newest.number;
-            } else if (last) {
-                step.repeated = 1;
-            }
-            if (last) {
-                encoder_->encodeFrame(last->bitmap(), tick);
-                step.encoded = 1;
-            }
-            {
-                std::lock_guard lock(statsMutex_);
-                stats_.encoded += step.encoded;
-                stats_.repeated += step.repeated;
-                stats_.dropped += step.dropped;
-            }
+            if (waiting.size() < mostWaiting)
+                takeTick(firstLive + tick, waiting);
             // Behind the clock: go on at the present tick; the muxer keeps
             // the missing ticks as empty frames, so time stays true.
             tick = std::max(tick + 1, static_cast<std::int64_t>((Clock::now() - start) / period));
         }
+        while (stopped && !waiting.empty())
+            encodeOldest(waiting);
     } catch (const FileWriteError& error) {
         std::lock_guard lock(statsMutex_);
         end_.error = error.what();
     }
     std::lock_guard lock(mutex_);
     endedEarly_ = !stopping_;
+}
+
+// The camera's newest frame for the tick, or its last one again.
+void CompressedRecorder::takeTick(std::int64_t pts, std::deque<Waiting>& waiting)
+{
+    const NumberedFrame newest = camera_.newest();
+    RecorderStats step;
+    if (newest.frame && newest.number != last_.number) {
+        if (last_.number != 0 && newest.number > last_.number + 1)
+            step.dropped = static_cast<std::int64_t>(newest.number - last_.number - 1);
+        last_ = newest;
+    } else if (last_.frame) {
+        step.repeated = 1;
+    }
+    if (last_.frame)
+        waiting.push_back({last_.frame, pts});
+    std::lock_guard lock(statsMutex_);
+    stats_.repeated += step.repeated;
+    stats_.dropped += step.dropped;
+}
+
+void CompressedRecorder::encodeOldest(std::deque<Waiting>& waiting)
+{
+    encoder_->encodeFrame(waiting.front().frame->bitmap(), waiting.front().pts);
+    waiting.pop_front();
+    std::lock_guard lock(statsMutex_);
+    ++stats_.encoded;
 }
 
 // The file can grow: its folder is still there and the disk keeps its reserve.
@@ -340,6 +383,12 @@ void CompressedRecorder::indexWholePackets()
         return;
     const std::string why = freeBytes(folder_) == 0 ? "磁碟已滿，連索引也寫不下" : repaired.problem;
     *end_.error += "；錄影檔沒能補上索引（" + why + "），留待下次啟動時修復";
+}
+
+double CompressedRecorder::framesPerSecondOf(const FrameFeed& camera)
+{
+    const double fps = camera.framesPerSecond();
+    return fps > 0 && fps <= 240 ? fps : 30;
 }
 
 RecorderStats CompressedRecorder::stats() const

@@ -7,11 +7,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace varnok {
 
@@ -32,7 +34,10 @@ struct RecorderStats {
 // Records a camera into a compressed AVI file (video only) on a thread of its
 // own. Frames are taken at the camera's rate by the wall clock, so that the
 // file plays as long as the recording lasted: when the camera falls behind
-// its last frame is repeated, when it runs ahead frames are dropped.
+// its last frame is repeated, when it runs ahead frames are dropped. A
+// recording may begin with frames from before its start (a pre-roll), one
+// per tick of its rate, which it then owns; the first of the file is a key
+// frame and the time runs on without a gap into the live frames.
 // Construct and stop on one thread; the camera must stay open until stop().
 class CompressedRecorder {
 public:
@@ -41,7 +46,7 @@ public:
     // on a write error, when its folder vanishes, or when less than
     // `diskReserve` bytes stay free.
     CompressedRecorder(const std::string& path, const FrameFeed& camera, const Compression& compression,
-                       std::uint64_t diskReserve = 0);
+                       std::uint64_t diskReserve = 0, std::vector<NumberedFrame> preRoll = {});
     ~CompressedRecorder();
     CompressedRecorder(const CompressedRecorder&) = delete;
     CompressedRecorder& operator=(const CompressedRecorder&) = delete;
@@ -52,11 +57,16 @@ public:
     // The recording ended by itself and waits for stop().
     bool endedEarly() const { return endedEarly_; }
     RecorderStats stats() const;
+    // The rate a recording of the camera takes its frames at.
+    static double framesPerSecondOf(const FrameFeed& camera);
 
 private:
     struct Encoder;
+    struct Waiting;
 
     void run();
+    void takeTick(std::int64_t pts, std::deque<Waiting>& waiting);
+    void encodeOldest(std::deque<Waiting>& waiting);
     bool keepsGoing();
     void completeFile();
     void writeTrailer();
@@ -67,6 +77,9 @@ private:
     std::uint64_t diskReserve_;
     const FrameFeed& camera_;
     std::unique_ptr<Encoder> encoder_;
+    std::vector<NumberedFrame> preRoll_;  // the recorder thread's once it runs
+    // The frame a tick without a new one repeats, and its number.
+    NumberedFrame last_;
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable wake_;

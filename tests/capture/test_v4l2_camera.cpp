@@ -287,6 +287,36 @@ TEST(V4l2Camera, ANewSizeInTheFormatDialogWhilePreviewingLeavesTheOldFramesWhole
     expectWhole(*before, false);
 }
 
+TEST(V4l2Camera, TheSecondsKeptBeforeAChangeOutliveTheCamera)
+{
+    for (const Format format : {Format{{640, 480}, false}, Format{{1280, 720}, true}}) {
+        CameraDouble camera;
+        CameraCatalog catalog;
+        auto source = catalog.sourceAt(0);
+        ASSERT_TRUE(source && source->open(format.size));
+        source->keepPreRoll(1, 10);
+        const std::uint64_t from = source->newest().number;
+        for (int wait = 0; wait < 1000 && source->newest().number < from + 45; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_GE(source->newest().number, from + 45) << "a second and a half of frames";
+        source->close();
+        ASSERT_TRUE(ThreadedSource::waitForCameraThreads(std::chrono::seconds(10)));
+        const std::uint64_t newest = source->newest().number;
+        const std::vector<NumberedFrame> kept = source->takePreRoll();
+        source.reset();  // the reader, its buffers' pool and the latest frame are gone
+        ASSERT_FALSE(kept.empty()) << format.size.width;
+        EXPECT_LE(kept.size(), 10u) << "a second at 10 frames a second";
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_LT(kept[i].number, newest);
+            if (i > 0) {
+                EXPECT_GE(kept[i].number, kept[i - 1].number) << "in order";
+            }
+            EXPECT_EQ(kept[i].frame->size(), format.size);
+            expectWhole(*kept[i].frame, format.jpeg);
+        }
+    }
+}
+
 // The newest file of the folder.
 std::string onlyRecording(const fs::path& folder)
 {

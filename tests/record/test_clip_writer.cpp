@@ -46,7 +46,7 @@ TEST(ClipWriter, EveryFrameGivenIsInTheFileEvenWhenTheWriterGoesBeforeFinishing)
     const auto dark = filled(16, 8, 10);
     const auto light = filled(16, 8, 200);
     {
-        ClipWriter writer(openClip(dialogs, path, 16, 8), 2);  // a short queue: writes wait for the disk
+        ClipWriter writer(openClip(dialogs, path, 16, 8), {}, 2);  // a short queue: writes wait for the disk
         for (int n = 0; n < 30; ++n)
             writer.write(n % 3 == 2 ? light : dark);
     }  // as when the window closes in the middle of a clip

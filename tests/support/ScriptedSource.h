@@ -1,8 +1,10 @@
 #pragma once
 
 #include "capture/FrameSource.h"
+#include "capture/PreRollRing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +33,8 @@ struct ScriptedFeed {
 
     std::shared_ptr<const CameraFrame> newest;
     int delivered = 0;
+    // Frame n came at n / framesPerSecond seconds of the camera's clock.
+    PreRollRing preRoll;
     mutable std::mutex newestMutex;  // a recorder thread reads the newest frame
     std::mutex liveMutex;
     bool lost = false;
@@ -43,6 +47,8 @@ struct ScriptedFeed {
     {
         auto shared = bitmapFrame(std::move(frame));
         std::lock_guard lock(newestMutex);
+        preRoll.offer(shared, static_cast<std::uint64_t>(delivered) + 1,
+                      PreRollRing::Time(std::llround(delivered * 1e6 / framesPerSecond)));
         newest = std::move(shared);
         ++delivered;
     }
@@ -148,6 +154,12 @@ public:
     std::string streamFormat() const override { return feed_->format; }
     std::string openError() const override { return feed_->openError; }
     std::unique_ptr<CameraControls> controls() override { return nullptr; }
+    void keepPreRoll(int seconds, double framesPerSecond) override { feed_->preRoll.keep(seconds, framesPerSecond); }
+    std::vector<NumberedFrame> takePreRoll() override
+    {
+        feed_->catchUp();  // a camera of its own delivers as time goes, whether or not it is asked
+        return feed_->preRoll.take();
+    }
 
 private:
     std::shared_ptr<ScriptedFeed> feed_;

@@ -54,7 +54,7 @@ TEST(Preferences, TheTrayMenuAndCtrlCommaOpenTheDialogShowingWhatIsInEffect)
     PreferencesRun p(folder.path() / "varnok.conf", options);
     QAction* entry = trayEntry(QStringLiteral("偏好設定…"));
     ASSERT_NE(entry, nullptr);
-    const QList<QAction*> menu = entry->parentWidget()->actions();
+    const QList<QAction*> menu = qobject_cast<QMenu*>(entry->parent())->actions();
     ASSERT_EQ(menu.indexOf(entry) + 1, menu.indexOf(trayEntry(QStringLiteral("結束 Varnok")))) << "just above quitting";
     entry->trigger();
     EXPECT_TRUE(p.dialog.isVisible());

@@ -53,7 +53,7 @@ void PreferencesDialog::build()
     bind(keepDays_, kMostDays, QStringLiteral("不刪除"));
     keepDays_.setSuffix(QStringLiteral(" 天"));
     keepGiB_.setRange(0, kMostGiB);
-    keepGiB_.setDecimals(1);
+    keepGiB_.setDecimals(3);  // a megabyte or so, as finely as anyone limits
     keepGiB_.setSingleStep(0.5);
     keepGiB_.setSpecialValueText(QStringLiteral("不限"));
     keepGiB_.setSuffix(QStringLiteral(" GiB"));

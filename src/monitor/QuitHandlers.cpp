@@ -7,6 +7,7 @@ namespace varnok {
 // whole and playable, and its end event goes out as after any recording.
 void TForm1::endRecordingsForQuit()
 {
+    quitting_ = true;
     releaseSleep();
     unattendedStart_->stop();
     startRetry_->stop();

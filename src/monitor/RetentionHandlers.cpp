@@ -19,7 +19,7 @@ void TForm1::startSweeping()
 
 void TForm1::sweepOldFiles()
 {
-    if (!retention_.on())
+    if (!retention_.on() || quitting_)
         return;
     if (!sweep_) {
         sweep_ = std::make_unique<BackgroundSweep>();

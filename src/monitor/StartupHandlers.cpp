@@ -24,6 +24,9 @@ void TForm1::FormShow()
         log(kNoticeText);
     else
         services_.dialogs.messageBox(kNoticeCaption, kNoticeText, BoxIcon::Question);
+    // Ending the program closes the notice too.
+    if (quitting_)
+        return;
     Label13.setCaption(std::string(kNoImage));
     state.PreviewFps = TrackBar1.position();
     state.DetectFps = TrackBar2.position();

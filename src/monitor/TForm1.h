@@ -256,6 +256,9 @@ private:
     bool cameraLost_ = false;
     bool lossBoxShown_ = false;
     bool hookFailureLogged_ = false;
+    // The program is ending: nothing starts in the background that could not
+    // be told in the log before the end.
+    bool quitting_ = false;
     bool logFileFailed_ = false;
     EventGate gate_;
     std::unique_ptr<ClipInProgress> clip_;

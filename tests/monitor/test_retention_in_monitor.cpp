@@ -88,6 +88,29 @@ TEST(RetentionInMonitor, EachFileClosedSweeps)
     }
 }
 
+// A sweep begun as the program ends could delete files after the log's last
+// line; the next start sweeps them instead, and says so.
+TEST(RetentionInMonitor, NoSweepBeginsOnceTheProgramIsEnding)
+{
+    TempFolder folder;
+    const fs::path old = writeFile(folder.path(), "2008-01-01(08-00-00).jpg", kHalfMiB);
+    {
+        FormFixture fx;
+        fx.form->state.SavePath = folder.path().string();
+        fx.form->keepRecordings({30, 0});
+        fx.dialogs.whileOpen = [&] { fx.form->endRecordingsForQuit(); };  // ended with the start-up notice open
+        fx.startUp();
+        EXPECT_FALSE(fx.waitFor([&] { return !fs::exists(old); }, 3s)) << "swept at the start of an ending program";
+        EXPECT_EQ(countOf(fx.form->Memo1.text(), kRemoved), 0u);
+    }
+    RecordingInto run(folder.path(), Mode::Clip, 0);
+    run.form->keepRecordings({30, 0});  // after the start's sweep: only the clip would sweep
+    run.respondToArmedChange();
+    run.form->endRecordingsForQuit();  // the clip is cut short and closed
+    EXPECT_FALSE(run.waitFor([&] { return !fs::exists(old); }, 3s)) << "swept after the clip cut short at the end";
+    EXPECT_EQ(countOf(run.form->Memo1.text(), kRemoved), 0u);
+}
+
 TEST(RetentionInMonitor, AFullDiskGivesTheOldestFilesToTheRecording)
 {
     struct Case {

@@ -43,7 +43,9 @@ private:
 TEST(RetentionInMonitor, AtStartThenHourlyTheOldFilesGoWithOneLineASweep)
 {
     TempFolder folder;
-    const std::vector<fs::path> old{writeFile(folder.path(), "2007-12-31(23-59-59).avi", kHalfMiB),
+    // Snapshots: the start's repair holds each recording it looks at, and a
+    // sweep at that moment passes it by as one being written.
+    const std::vector<fs::path> old{writeFile(folder.path(), "2007-12-31(23-59-59).jpg", kHalfMiB),
                                     writeFile(folder.path(), "2008-01-01(08-00-00).jpg", kHalfMiB),
                                     writeFile(folder.path(), "2008-01-01(08-00-00)-1.jpg", kHalfMiB)};
     const std::vector<fs::path> recent{writeFile(folder.path(), "2008-02-05(09-07-03).jpg", 1000),

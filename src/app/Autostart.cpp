@@ -90,7 +90,8 @@ QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
     if (options.preRoll)
         arguments << QStringLiteral("--pre-roll") << QString::number(*options.preRoll);
     if (options.keepScreenOn)
-        arguments << (*options.keepScreenOn ? QStringLiteral("--keep-screen-on") : QStringLiteral("--no-keep-screen-on"));
+        arguments << (*options.keepScreenOn ? QStringLiteral("--keep-screen-on")
+                                            : QStringLiteral("--no-keep-screen-on"));
     if (options.fresh)
         arguments << QStringLiteral("--fresh");
     arguments << QStringLiteral("--monitor") << QStringLiteral("--minimized");

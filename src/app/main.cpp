@@ -128,9 +128,9 @@ int main(int argc, char** argv)
         dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
         varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
-        varnok::PreferencesDialog preferences([&settings] { return settings.preferences(); },
-                                              [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); },
-                                              &window);
+        varnok::PreferencesDialog preferences(
+            [&settings] { return settings.preferences(); },
+            [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); }, &window);
         window.offerPreferences([&preferences] { preferences.showCurrent(); });
         quitter.lastWords = [&settings] { settings.finish(); };
         instance.answer([&form, &window] {

@@ -99,9 +99,6 @@ std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, co
     return path;
 }
 
-constexpr qulonglong kMostDays = 100000;
-constexpr double kMostGiB = 1 << 20;
-
 // A whole number from 0 to `most`, when given.
 std::optional<qulonglong> wholeNumberOption(const QCommandLineParser& parser, const QCommandLineOption& option,
                                             qulonglong most, const char* wanted)
@@ -121,7 +118,7 @@ std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCom
         return std::nullopt;
     bool number = false;
     const double gib = parser.value(option).toDouble(&number);
-    if (!number || !(gib >= 0 && gib <= kMostGiB))
+    if (!number || !(gib >= 0 && gib <= kMostKeptGiB))
         refuse("keep-gib", parser.value(option), "a number of GiB");
     return gib;
 }
@@ -220,7 +217,7 @@ CommandLine readCommandLine(const QCoreApplication& app)
     line.firstCamera = cameraOption(parser.value(camera));
     if (const auto mib = wholeNumberOption(parser, reserve, kMostReserveMiB, "a number of MiB"))
         line.diskReserve = *mib << 20;
-    line.keepDays = wholeNumberOption(parser, keepDays, kMostDays, "a whole number of days");
+    line.keepDays = wholeNumberOption(parser, keepDays, kMostKeptDays, "a whole number of days");
     line.keepGiB = keepGiBOption(parser, keepGiB);
     line.preRoll = wholeNumberOption(parser, preRoll, kMostPreRollSeconds, "a whole number of seconds from 0 to 10");
     line.keepScreenOn = switchOption(parser, keepScreenOn.names().first(), letScreenSleep.names().first());

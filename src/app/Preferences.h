@@ -9,6 +9,9 @@ namespace varnok {
 
 // The longest pre-roll: what the camera side keeps in memory grows with it.
 inline constexpr int kMostPreRollSeconds = 10;
+// Retention limits beyond these are typing errors.
+inline constexpr int kMostKeptDays = 100000;
+inline constexpr double kMostKeptGiB = 1 << 20;
 
 // The settings of the preferences dialog: each remembered, each with its
 // command-line form as well.

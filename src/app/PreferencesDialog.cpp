@@ -10,9 +10,6 @@
 namespace varnok {
 namespace {
 
-constexpr int kMostDays = 100000;
-constexpr double kMostGiB = 1 << 20;
-
 std::string typed(const QLineEdit& field)
 {
     return toUtf8(field.text().trimmed());
@@ -50,9 +47,9 @@ PreferencesDialog::PreferencesDialog(std::function<Preferences()> current,
 
 void PreferencesDialog::build()
 {
-    bind(keepDays_, kMostDays, QStringLiteral("不刪除"));
+    bind(keepDays_, kMostKeptDays, QStringLiteral("不刪除"));
     keepDays_.setSuffix(QStringLiteral(" 天"));
-    keepGiB_.setRange(0, kMostGiB);
+    keepGiB_.setRange(0, kMostKeptGiB);
     keepGiB_.setDecimals(3);  // a megabyte or so, as finely as anyone limits
     keepGiB_.setSingleStep(0.5);
     keepGiB_.setSpecialValueText(QStringLiteral("不限"));

@@ -53,14 +53,32 @@ void TForm1::sendWarningOnce()
     CheckBox1.setChecked(false);
 }
 
-void TForm1::startFirstTickedMode()
+RecordingMode TForm1::firstTickedMode() const
 {
     if (CheckBox3.checked())
+        return RecordingMode::Snapshots;
+    if (CheckBox4.checked())
+        return RecordingMode::Clip;
+    if (CheckBox5.checked())
+        return RecordingMode::Compressed;
+    return RecordingMode::None;
+}
+
+void TForm1::startFirstTickedMode()
+{
+    switch (firstTickedMode()) {
+    case RecordingMode::Snapshots:
         startSnapshots();
-    else if (CheckBox4.checked())
+        break;
+    case RecordingMode::Clip:
         recordFrameSequence();
-    else if (CheckBox5.checked())
+        break;
+    case RecordingMode::Compressed:
         startCompressedRecording();
+        break;
+    case RecordingMode::None:
+        break;
+    }
 }
 
 void TForm1::preRoll(int seconds)
@@ -73,8 +91,9 @@ void TForm1::preRoll(int seconds)
 // takes the frames at its own rate, the camera's.
 void TForm1::applyPreRoll()
 {
-    const bool clip = !CheckBox3.checked() && CheckBox4.checked();
-    const bool compressed = !CheckBox3.checked() && !CheckBox4.checked() && CheckBox5.checked();
+    const RecordingMode mode = firstTickedMode();
+    const bool clip = mode == RecordingMode::Clip;
+    const bool compressed = mode == RecordingMode::Compressed;
     SendCapture(state.CaptureWnd.get(), &CaptureWindow::keepPreRoll, clip || compressed ? preRollSeconds_ : 0,
                 clip ? double{kClipFramesPerSecond} : 0.0);
 }

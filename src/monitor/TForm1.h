@@ -206,6 +206,8 @@ private:
     // Tells the event hook: the event's name, the stamp, the file if any.
     void tellEvent(std::string_view event, std::string_view stamp, const std::string& file = {});
     std::string stampNow() const;
+    // The mode a change starts: the first ticked of snapshots, clip, compressed.
+    RecordingMode firstTickedMode() const;
     void startFirstTickedMode();
     // The camera keeps the seconds before a change for the recording that
     // a change would start now.

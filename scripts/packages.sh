@@ -5,7 +5,7 @@ VARNOK_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
-  libjpeg62-turbo-dev libx11-dev
+  libjpeg62-turbo-dev libx11-dev libsqlite3-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # CPack's DEB generator runs file to find the programs in the package and

@@ -17,6 +17,7 @@
 #include "app/X11UserActivity.h"
 #include "capture/CameraCatalog.h"
 #include "capture/ThreadedSource.h"
+#include "events/EventIndex.h"
 #include "image/FrameMemory.h"
 #include "monitor/LogMessages.h"
 #include "monitor/WindowTexts.h"
@@ -116,11 +117,12 @@ int main(int argc, char** argv)
     varnok::WatchedEventHook watchedHook(hook);
     varnok::ActivityLogFile logFile(stateFolder(), clock);
     logFile.removeOlderThan(kLogDaysKept);
+    varnok::EventIndex eventIndex(stateFolder() / "events.sqlite");
     int status = 0;
     try {
         varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
                              varnok::kDefaultDiskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended,
-                             &sleepGuard});
+                             &sleepGuard, &eventIndex});
         varnok::Quitter quitter(form, dialogs);
         quitOnSignal.onSignal = [&quitter](int signal) { quitter.request(varnok::signalReason(signal)); };
         varnok::MonitorWindow window(form, [&quitter](std::string_view why) { quitter.request(why); });

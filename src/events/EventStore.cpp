@@ -45,6 +45,13 @@ fs::path moveAside(const fs::path& path)
     return aside;
 }
 
+// The monitor names a file by its folder and name; retention by the folder's
+// listing: the same file either way.
+std::string sameFile(const std::string& path)
+{
+    return fs::path(path).lexically_normal().string();
+}
+
 bool isEmpty(SqliteDatabase& db)
 {
     SqliteStatement count = db.prepare("SELECT (SELECT count(*) FROM events) + (SELECT count(*) FROM measures)");
@@ -105,7 +112,7 @@ void EventStore::addFile(std::int64_t id, const IndexedFile& file)
 {
     db_.prepare("INSERT OR IGNORE INTO files(event, path, kind) VALUES(?, ?, ?)")
         .bind(1, id)
-        .bind(2, file.path)
+        .bind(2, sameFile(file.path))
         .bind(3, file.kind)
         .run();
 }
@@ -132,11 +139,11 @@ void EventStore::forgetFiles(const std::vector<std::string>& paths)
         db_.prepare("DELETE FROM events WHERE id = ? AND NOT EXISTS (SELECT 1 FROM files WHERE event = ?1)");
     for (const std::string& path : paths) {
         std::vector<std::int64_t> events;
-        owners.bind(1, path);
+        owners.bind(1, sameFile(path));
         while (owners.step())
             events.push_back(owners.integer(0));
         owners.reset();
-        forget.bind(1, path).run();
+        forget.bind(1, sameFile(path)).run();
         for (std::int64_t event : events)
             dropEmpty.bind(1, event).run();
     }

@@ -17,6 +17,7 @@ bool removeCounted(const EventFile& file, SweepResult& removed)
         return false;
     ++removed.files;
     removed.bytes += file.bytes;
+    removed.paths.push_back(file.path.string());
     return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace varnok {
 
@@ -20,6 +21,7 @@ struct RetentionLimits {
 struct SweepResult {
     int files = 0;
     std::uint64_t bytes = 0;
+    std::vector<std::string> paths;
 };
 
 // The stamp of the oldest time kept `days` calendar days before `now`:

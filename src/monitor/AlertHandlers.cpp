@@ -39,6 +39,7 @@ void TForm1::logProgramNotes()
 // A hook that cannot be started is said once, until it starts again.
 void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std::string& file)
 {
+    indexFile(event, file);
     if (!services_.eventHook)
         return;
     std::vector<std::string> words{std::string(event), std::string(stamp)};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "alert/ProgramNotes.h"
+#include "events/IndexWriter.h"
 #include "record/ErrnoText.h"
 
 #include <charconv>
@@ -98,6 +99,19 @@ inline std::string startFailure(const StartFailure& failure)
 inline std::string messengerFailed(const StartFailure& failure)
 {
     return "無法啟動訊息程式 " + startFailure(failure);
+}
+// The event index could not be kept; the monitor goes on without it.
+inline std::string eventIndexTrouble(const IndexTrouble& trouble)
+{
+    switch (trouble.kind) {
+    case IndexTrouble::Kind::MovedAside:
+        return "事件索引已損壞，移至 " + trouble.detail + "，重新建立";
+    case IndexTrouble::Kind::CannotOpen:
+        return "無法開啟事件索引 (" + trouble.detail + ")";
+    case IndexTrouble::Kind::CannotWrite:
+        return "無法寫入事件索引 (" + trouble.detail + ")";
+    }
+    return {};
 }
 inline std::string eventHookFailed(const StartFailure& failure)
 {

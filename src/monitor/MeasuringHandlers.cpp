@@ -20,6 +20,7 @@ void TForm1::Timer2Timer()
         return;
     }
     Measurement m = measureFrame(frame, *reference, state.ReferenceMean, state.GreyGrid);
+    measuredFrame_ = frame;
     Image2.picture = std::move(m.current);
     Image3.picture = std::move(m.difference);
     state.MeanShift = m.measures.MeanShift;

@@ -8,7 +8,7 @@ namespace varnok {
 void TForm1::endRecordingsForQuit()
 {
     quitting_ = true;
-    releaseSleep();
+    monitoringEnded();
     unattendedStart_->stop();
     startRetry_->stop();
     runner_.runToFallback([this] {

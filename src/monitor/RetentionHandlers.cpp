@@ -1,3 +1,4 @@
+#include "events/EventTimes.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
@@ -25,13 +26,19 @@ void TForm1::sweepOldFiles()
         sweep_ = std::make_unique<BackgroundSweep>();
         sweepPoll_->start(kSweepPollMs);
     }
-    sweep_->request({saveFolder(), retention_, oldestKeptStamp(services_.clock.localNow(), retention_.days)});
+    const std::string oldestKept = oldestKeptStamp(services_.clock.localNow(), retention_.days);
+    sweep_->request({saveFolder(), retention_, oldestKept});
+    // The measures and the events without files age out with the files.
+    if (services_.eventIndex && retention_.days > 0)
+        services_.eventIndex->olderGone(static_cast<std::int64_t>(stampSeconds(oldestKept).value_or(0)));
 }
 
 void TForm1::logSweeps()
 {
-    for (const SweepResult& sweep : sweep_->takeResults())
+    for (const SweepResult& sweep : sweep_->takeResults()) {
         log(logtext::oldFilesRemoved(sweep.files, sweep.bytes));
+        forgetRemoved(sweep);
+    }
 }
 
 // A few unlinks, each quick: the recording that asked starts without waiting
@@ -41,8 +48,10 @@ bool TForm1::freeRoomFor(std::uint64_t bytes)
     if (!retention_.on())
         return false;
     const SweepResult removed = makeRoom(saveFolder(), services_.diskReserve + bytes);
-    if (removed.files > 0)
+    if (removed.files > 0) {
         log(logtext::oldFilesRemoved(removed.files, removed.bytes));
+        forgetRemoved(removed);
+    }
     return roomFor(saveFolder(), services_.diskReserve, bytes);
 }
 

@@ -37,6 +37,7 @@ void TForm1::FormShow()
     applyThresholds();
     Timer2.setInterval(1000 / state.DetectFps);
     repairUnfinishedRecordings();
+    openEventIndex();
     startSweeping();
     if (services_.unattended.start)
         unattendedStart_->start(1);  // once the window is shown

@@ -32,8 +32,11 @@ TForm1::TForm1(FormServices services)
       programNotesPoll_(services_.timers.createSlot([this] { runner_.run([this] { logProgramNotes(); }); })),
       repairPoll_(services_.timers.createSlot([this] { runner_.run([this] { logRepairs(); }); })),
       sweepPoll_(services_.timers.createSlot([this] { runner_.run([this] { logSweeps(); }); })),
-      sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); }))
+      sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
+      indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); }))
 {
+    if (services_.eventIndex)
+        tracker_.emplace(*services_.eventIndex);
     state.Form1 = this;
     CheckBox1.OnClick = [this] { CheckBox1Click(); };
     CheckBox2.OnClick = [this] { CheckBox2Click(); };

@@ -11,6 +11,8 @@
 #include "controls/TTimer.h"
 #include "controls/TimerHost.h"
 #include "events/BackgroundSweep.h"
+#include "events/EventIndex.h"
+#include "events/EventTracker.h"
 #include "monitor/ActivityLogFile.h"
 #include "monitor/CameraChoice.h"
 #include "monitor/Form1Controls.h"
@@ -58,6 +60,8 @@ struct FormServices {
     UnattendedStart unattended = {};
     // Keeps the computer awake while monitoring is on, when there is one.
     SleepGuard* sleepGuard = nullptr;
+    // Keeps the measures, the events and their files, when there is one.
+    EventIndex* eventIndex = nullptr;
 };
 
 // The monitor window: its controls, timers and shared state, and the event
@@ -200,6 +204,8 @@ private:
     // The computer stays awake from the tick of monitoring to its untick.
     void holdSleep();
     void releaseSleep();
+    // Monitoring ends: untick, capture stop, quit.
+    void monitoringEnded();
     void sendWarningOnce();
     void reportMessengerFailure(const std::optional<StartFailure>& failure);
     void logProgramNotes();
@@ -245,6 +251,16 @@ private:
     // With retention on, the oldest files go at once until `bytes` more leave
     // the reserve free; true when they then do.
     bool freeRoomFor(std::uint64_t bytes);
+    // The index learns what retention removed.
+    void forgetRemoved(const SweepResult& removed);
+
+    // The event index (IndexHandlers): opened once the window is shown,
+    // told of every measurement and every file made while monitoring, and
+    // what goes wrong with it logged as it comes.
+    void openEventIndex();
+    void indexMeasurement(bool change);
+    void indexFile(std::string_view event, const std::string& file);
+    void logIndexTroubles();
 
     FormServices services_;
     HandlerRunner runner_;
@@ -276,6 +292,9 @@ private:
     std::unique_ptr<BackgroundSweep> sweep_;  // from the first sweep on
     std::unique_ptr<TimerHost::Slot> sweepPoll_;
     std::unique_ptr<TimerHost::Slot> sweepHourly_;
+    std::optional<EventTracker> tracker_;  // with an index
+    Frame24 measuredFrame_;                // the picture of the latest measurement
+    std::unique_ptr<TimerHost::Slot> indexPoll_;
 
 public:
     // Declared after the services and the runner they are built with.

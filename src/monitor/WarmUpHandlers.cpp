@@ -56,7 +56,7 @@ void TForm1::CheckBox2Click()
     Edit7.setEnabled(false);
     BitBtn1.setEnabled(true);
     log(logtext::kMonitoringOff);
-    releaseSleep();
+    monitoringEnded();
 }
 
 void TForm1::holdSleep()
@@ -69,6 +69,13 @@ void TForm1::releaseSleep()
 {
     if (services_.sleepGuard)
         services_.sleepGuard->release();
+}
+
+void TForm1::monitoringEnded()
+{
+    releaseSleep();
+    if (tracker_)
+        tracker_->stop();
 }
 
 }  // namespace varnok

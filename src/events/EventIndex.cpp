@@ -1,0 +1,121 @@
+#include "events/EventIndex.h"
+
+#include <utility>
+
+namespace varnok {
+
+EventIndex::EventIndex(std::filesystem::path database) : writer_(std::move(database)), thread_([this] { run(); }) {}
+
+EventIndex::~EventIndex()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+}
+
+void EventIndex::post(std::function<void(IndexWriter&)> run, bool opens)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back({std::move(run), opens});
+    }
+    wake_.notify_one();
+}
+
+void EventIndex::open(std::string saveFolder)
+{
+    const auto openOnce = [folder = std::move(saveFolder)](IndexWriter& writer) {
+        if (!writer.isOpen())
+            writer.open(folder);
+    };
+    post(openOnce, true);
+}
+
+void EventIndex::begin(EventKey key, IndexedEvent event)
+{
+    post([key, event = std::move(event)](IndexWriter& writer) { writer.begin(key, event); });
+}
+
+void EventIndex::secondOver(SecondMeasure measure, std::optional<EventGrowth> growth)
+{
+    post([measure, growth = std::move(growth)](IndexWriter& writer) {
+        writer.store().putMeasure(measure);
+        if (growth)
+            writer.grow(*growth);
+    });
+}
+
+void EventIndex::addFile(EventKey key, IndexedFile file)
+{
+    post([key, file = std::move(file)](IndexWriter& writer) { writer.addFile(key, file); });
+}
+
+void EventIndex::filesGone(std::vector<std::string> paths)
+{
+    post([paths = std::move(paths)](IndexWriter& writer) { writer.store().forgetFiles(paths); });
+}
+
+void EventIndex::olderGone(std::int64_t second)
+{
+    post([second](IndexWriter& writer) { writer.store().forgetBefore(second); });
+}
+
+std::vector<IndexTrouble> EventIndex::takeTroubles()
+{
+    const std::lock_guard lock(mutex_);
+    return std::exchange(troubles_, {});
+}
+
+void EventIndex::settle()
+{
+    std::unique_lock lock(mutex_);
+    settled_.wait(lock, [this] { return queue_.empty() && !busy_; });
+}
+
+void EventIndex::run()
+{
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty())
+            return;
+        std::vector<Work> batch = std::exchange(queue_, {});
+        busy_ = true;
+        lock.unlock();
+        store(batch);
+        std::vector<IndexTrouble> troubles = writer_.takeTroubles();
+        lock.lock();
+        troubles_.insert(troubles_.end(), troubles.begin(), troubles.end());
+        busy_ = false;
+        settled_.notify_all();
+    }
+}
+
+// Work for an index that could not be opened is dropped: the monitor runs on
+// without one, and said so once.
+void EventIndex::store(std::vector<Work>& batch)
+{
+    std::vector<Work> writes;
+    for (Work& work : batch) {
+        if (work.opens)
+            work.run(writer_);
+        else if (writer_.isOpen())
+            writes.push_back(std::move(work));
+    }
+    if (writes.empty())
+        return;
+    try {
+        SqliteTransaction transaction(writer_.store().database());
+        for (Work& work : writes)
+            work.run(writer_);
+        transaction.commit();
+        writer_.succeeded();
+    } catch (const SqliteError& error) {
+        writer_.failed(error);
+    }
+}
+
+}  // namespace varnok

@@ -23,14 +23,15 @@ struct BasicFormFixture {
     // Recordings leave `reserve` bytes free; none by default, so that the
     // tests run on any disk.
     explicit BasicFormFixture(std::uint64_t reserve = 0, UnattendedStart unattended = {},
-                              ActivityLogFile* logFile = nullptr)
-        : diskReserve(reserve), unattended(unattended), logFile(logFile)
+                              ActivityLogFile* logFile = nullptr, EventIndex* eventIndex = nullptr)
+        : diskReserve(reserve), unattended(unattended), logFile(logFile), eventIndex(eventIndex)
     {
     }
 
     std::uint64_t diskReserve;
     UnattendedStart unattended;
     ActivityLogFile* logFile;
+    EventIndex* eventIndex;
     VirtualTimerHost clock;
     FakeDialogs dialogs;
     Catalog cameras;
@@ -42,7 +43,7 @@ struct BasicFormFixture {
     std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{clock, clock, dialogs, cameras, dialogs,
                                                                          activity, messenger, kHomeFolder, diskReserve,
                                                                          &hook, logFile, &programNotes, unattended,
-                                                                         &sleepGuard});
+                                                                         &sleepGuard, eventIndex});
 
     // Program start-up as the application does it: create, then show.
     void startUp()

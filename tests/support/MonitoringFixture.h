@@ -15,8 +15,9 @@ struct Monitoring : FormFixture {
     std::shared_ptr<ScriptedFeed> camera;
     int level = 100;
 
-    explicit Monitoring(FrameSize size = {64, 48}, std::uint64_t reserve = 0, ActivityLogFile* logFile = nullptr)
-        : FormFixture(reserve, {}, logFile), camera(cameras.answerAt(0, size))
+    explicit Monitoring(FrameSize size = {64, 48}, std::uint64_t reserve = 0, ActivityLogFile* logFile = nullptr,
+                        EventIndex* eventIndex = nullptr)
+        : FormFixture(reserve, {}, logFile, eventIndex), camera(cameras.answerAt(0, size))
     {
         camera->produce = [this](int) { return ScriptedFeed::greyFrame(camera->size, static_cast<std::uint8_t>(level)); };
         startUp();

@@ -1,0 +1,201 @@
+// What the monitor keeps in the event index while it watches: a row for
+// each episode of change with the files it made and a thumbnail, and the
+// highest measures of every second.
+#include "events/EventCatalog.h"
+#include "events/EventIndex.h"
+#include "support/DecodedJpeg.h"
+#include "support/MonitoringFixture.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <thread>
+
+namespace varnok::test {
+namespace {
+
+constexpr int kQuiet = 100;   // the reference's level
+constexpr int kChange = 40;
+
+struct IndexedRun {
+    TempFolder home;
+    fs::path database = home.path() / "state/events.sqlite";
+    fs::path folder = home.path() / "saves";
+    EventIndex index{database};
+    std::unique_ptr<Monitoring> run;
+
+    IndexedRun()
+    {
+        fs::create_directories(folder);
+        run = std::make_unique<Monitoring>(FrameSize{64, 48}, 0, nullptr, &index);
+        run->form->useSaveFolder(folder.string() + "/");
+        run->form->Edit7.setText("500");
+        run->tickMonitoring(true);
+        EXPECT_GE(run->whenLogged(kSampled, 7000), 0);
+    }
+    void tick(TCheckBox TForm1::*mode, bool on)
+    {
+        run->form->runEvent([&] { (run->form.get()->*mode).setChecked(on); });
+    }
+    // `ms` of the camera at `level`.
+    void show(int level, int ms)
+    {
+        run->level = level;
+        run->clock.advance(ms);
+    }
+    std::vector<IndexedEvent> events()
+    {
+        index.settle();
+        EventCatalog catalog(database);
+        std::vector<IndexedEvent> all;
+        for (const DayCount& day : catalog.days())
+            for (IndexedEvent& event : catalog.eventsOn(day.day))
+                all.push_back(std::move(event));
+        return all;
+    }
+    std::vector<SecondMeasure> measures()
+    {
+        index.settle();
+        return EventCatalog(database).measures(0, std::numeric_limits<std::int64_t>::max());
+    }
+    std::set<std::string> filesIn(const char* extension) const
+    {
+        std::set<std::string> found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == extension)
+                found.insert(entry.path().string());
+        return found;
+    }
+};
+
+std::set<std::string> pathsOf(const IndexedEvent& event, const std::string& kind)
+{
+    std::set<std::string> paths;
+    for (const IndexedFile& file : event.files)
+        if (file.kind == kind)
+            paths.insert(file.path);
+    return paths;
+}
+
+TEST(EventIndexInMonitor, AScriptedRunLeavesAnEventForEachChangeWithItsFilesAndSecondByMeasures)
+{
+    IndexedRun r;
+    Monitoring& run = *r.run;
+    r.show(kQuiet, 3000);
+    r.show(kChange, 1000);
+    r.show(kQuiet, 3000);
+
+    r.tick(&TForm1::CheckBox3, true);
+    r.show(kChange, 2000);
+    r.show(kQuiet, 3000);
+    r.tick(&TForm1::CheckBox3, false);
+
+    run.form->Edit3.setText("1");
+    r.tick(&TForm1::CheckBox4, true);
+    r.show(kChange, 1000);
+    run.level = kQuiet;
+    ASSERT_TRUE(run.untilClipClosed());
+    r.show(kQuiet, 3000);
+    r.tick(&TForm1::CheckBox4, false);
+
+    run.form->state.CompressorChosen = 1;
+    r.tick(&TForm1::CheckBox5, true);
+    run.form->Edit3.setText("0");
+    r.show(kChange, 1000);
+    ASSERT_TRUE(run.form->Timer5.enabled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    r.show(kQuiet, 3000);
+    run.tickMonitoring(false);
+
+    const std::vector<IndexedEvent> events = r.events();
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].mode, "none");
+    EXPECT_EQ(events[1].mode, "snapshots");
+    EXPECT_EQ(events[2].mode, "clip");
+    EXPECT_EQ(events[3].mode, "compressed");
+    EXPECT_TRUE(events[0].files.empty());
+    const std::set<std::string> snapshots = r.filesIn(".jpg");
+    EXPECT_GE(snapshots.size(), 2u);
+    EXPECT_EQ(pathsOf(events[1], "snapshot"), snapshots);
+    std::set<std::string> recordings = pathsOf(events[2], "clip");
+    recordings.merge(pathsOf(events[3], "recording"));
+    EXPECT_EQ(pathsOf(events[2], "clip").size(), 1u);
+    EXPECT_EQ(recordings, r.filesIn(".avi"));
+
+    // How long each change was shown: measurements pause while a clip is
+    // written, so no more is known than that the event lies within it.
+    const std::vector<double> shown{1, 2, 1, 1};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        const IndexedEvent& e = events[i];
+        EXPECT_EQ(e.scoreThreshold, run.form->state.ScoreThreshold) << i;
+        EXPECT_EQ(e.productThreshold, run.form->state.ProductThreshold) << i;
+        EXPECT_GT(e.peakScore, e.scoreThreshold) << i;
+        // From the first measurement seen as change to the last.
+        EXPECT_LE(e.end - e.start, shown[i]) << i;
+        EXPECT_GE(e.end - e.start, 0) << i;
+        if (i > 0)
+            EXPECT_GT(e.start, events[i - 1].end + 2) << i;
+        ASSERT_TRUE(e.hasThumbnail) << i;
+    }
+}
+
+TEST(EventIndexInMonitor, EverySecondOfMonitoringKeepsItsHighestMeasuresAndTheThumbnailIsThePeak)
+{
+    IndexedRun r;
+    Monitoring& run = *r.run;
+    r.show(kQuiet, 2000);
+    r.show(kChange, 1500);
+    r.show(kQuiet, 2000);
+    run.tickMonitoring(false);
+
+    const std::vector<SecondMeasure> seconds = r.measures();
+    ASSERT_GE(seconds.size(), 5u);
+    for (std::size_t i = 1; i < seconds.size(); ++i)
+        EXPECT_EQ(seconds[i].second, seconds[i - 1].second + 1) << "no second of monitoring left out";
+    const std::vector<IndexedEvent> events = r.events();
+    ASSERT_EQ(events.size(), 1u);
+    const IndexedEvent& event = events[0];
+    int highest = 0;
+    for (const SecondMeasure& s : seconds) {
+        const bool inEvent = s.second >= std::floor(event.start) && s.second <= std::floor(event.end);
+        EXPECT_EQ(s.score > s.scoreThreshold, inEvent) << s.second;
+        EXPECT_EQ(s.scoreThreshold, run.form->state.ScoreThreshold);
+        if (inEvent)
+            highest = std::max(highest, s.score);
+    }
+    EXPECT_EQ(event.peakScore, highest);
+
+    const std::vector<std::uint8_t> thumbnail = EventCatalog(r.database).thumbnail(event.id);
+    const Decoded picture = decodeJpeg({thumbnail.begin(), thumbnail.end()});
+    EXPECT_EQ(picture.width, 64);
+    EXPECT_EQ(picture.height, 48);
+    for (unsigned char level : picture.rgb)
+        EXPECT_NEAR(level, kChange, 3) << "the frame measured at the peak";
+}
+
+// A sweep's removals reach the index: the event of a file that went goes
+// with it.
+TEST(EventIndexInMonitor, FilesRetentionRemovesTakeTheirEventsRows)
+{
+    IndexedRun r;
+    Monitoring& run = *r.run;
+    r.show(kQuiet, 1000);
+    r.tick(&TForm1::CheckBox3, true);
+    r.show(kChange, 2000);
+    r.show(kQuiet, 3000);
+    ASSERT_EQ(r.events().size(), 1u);
+    ASSERT_FALSE(r.filesIn(".jpg").empty());
+
+    run.form->keepRecordings({0, 1e-9});
+    r.show(kChange, 2000);
+    ASSERT_TRUE(run.waitFor([&] { return r.filesIn(".jpg").empty(); }, std::chrono::seconds(30)));
+    run.tickMonitoring(false);
+    ASSERT_TRUE(run.waitFor([&] { return r.events().empty(); }, std::chrono::seconds(30)))
+        << "both events' snapshots went, and so did their rows";
+}
+
+}  // namespace
+}  // namespace varnok::test

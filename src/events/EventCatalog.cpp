@@ -12,8 +12,8 @@ namespace {
 bool removeFile(const std::string& path)
 {
     std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error)))
-        return !error;
+    if (std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found)
+        return true;
     return removeUnlessWritten(EventFile{path, {}, 0});
 }
 

@@ -51,8 +51,8 @@ public:
     SqliteDatabase& database() { return db_; }
 
 private:
+    std::optional<std::filesystem::path> movedAside_;  // before the database, which sets it on opening
     SqliteDatabase db_;
-    std::optional<std::filesystem::path> movedAside_;
     bool isNew_ = false;
 };
 

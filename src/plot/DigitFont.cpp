@@ -3,6 +3,7 @@
 #include "plot/TimelineLook.h"
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace varnok {

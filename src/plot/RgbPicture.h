@@ -16,6 +16,7 @@ struct RgbPicture {
     std::vector<std::uint8_t> bytes;
 
     RgbPicture(int w, int h, PlotColour fill);
+    // (x, y) must lie inside the picture.
     PlotColour at(int x, int y) const;
     // Pixels outside the picture are left alone.
     void set(int x, int y, PlotColour colour);

@@ -3,19 +3,28 @@
 //
 //   varnok-detect REFERENCE CURRENT
 //   varnok-detect --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N]
+//                 [--plot OUT.png|OUT.svg [--plot-size WxH]]
 #include "capture/FfmpegInput.h"
 #include "detect/MeasuringStep.h"
+#include "plot/PngEncoder.h"
+#include "plot/RasterPainter.h"
+#include "plot/SvgWriter.h"
+#include "plot/TimelineScene.h"
 
 extern "C" {
 #include <libavutil/log.h>
 }
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -26,7 +35,8 @@ constexpr int kBadInput = 2;
 const std::atomic<bool> kNeverStop{false};
 
 constexpr const char* kUsage =
-    "usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N]";
+    "usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N] "
+    "[--plot OUT.png|OUT.svg [--plot-size WxH]]";
 constexpr const char* kHelp =
     "The change measures the Varnok monitor computes, for choosing its threshold step.\n"
     "\n"
@@ -39,6 +49,9 @@ constexpr const char* kHelp =
     "  --warmup SECONDS   when the reference is taken, 0 to 86400 (6)\n"
     "  --step K           threshold step of the slider, 1 to 20 (4): thresholds 3 K and 6 K\n"
     "  --max-samples N    stop after N samples, 1 to 10000000 (100000)\n"
+    "  --plot FILE        also draw the measures, the thresholds and the change over the sampled footage,\n"
+    "                     as a PNG or an SVG picture by the name's ending (.png or .svg)\n"
+    "  --plot-size WxH    the picture's size in pixels, 200x100 to 8192x8192 (1200x400)\n"
     "  --help             this text\n";
 
 // Bad input: the message is the one line the tool prints before it exits.
@@ -84,12 +97,19 @@ void comparePictures(const std::string& referencePath, const std::string& curren
                 m.measures.PercentShift, m.measures.ChangeScore, m.measures.ChangeProduct);
 }
 
+struct PlotSize {
+    int width = 1200;
+    int height = 400;
+};
+
 struct VideoOptions {
     std::string path;
     int samplesPerSecond = 3;
     double warmupSeconds = 6.0;
     int step = 4;
     long maxSamples = 100000;
+    std::string plotPath;  // none when empty
+    PlotSize plotSize;
 };
 
 // The frame the camera shows at a time: the last one due by then.
@@ -105,6 +125,8 @@ public:
         }
         return shown_ ? &shown_->frame->bitmap() : nullptr;
     }
+    // When the frame shown last stops being shown, by the footage's rate.
+    double shownUntil() const { return shown_ ? shown_->seconds + input_->frameSeconds() : 0; }
     // True once the footage has no frame left to show at this time; ask
     // after frameAt() for the same time.
     bool endedBy(double seconds) const
@@ -120,7 +142,23 @@ private:
     std::optional<FfmpegInput::TimedFrame> shown_;
 };
 
-void sampleVideo(const VideoOptions& options)
+// A change sample is shaded up to the next sample, so that a run of them is
+// one span.
+void keepSample(TimelineData& timeline, const TimelineSample& sample, bool change, double interval)
+{
+    timeline.samples.push_back(sample);
+    if (!change)
+        return;
+    std::vector<TimelineSpan>& spans = timeline.spans;
+    if (!spans.empty() && std::fabs(spans.back().to - sample.time) < 1e-9)
+        spans.back().to = sample.time + interval;
+    else
+        spans.push_back({sample.time, sample.time + interval});
+}
+
+// Prints one line a sample; when there is a picture to draw, keeps the samples
+// for it too, over the footage from its start until sampling stopped.
+TimelineData sampleVideo(const VideoOptions& options)
 {
     FootageClock footage(openFile(options.path));
     const Frame24* first = footage.frameAt(options.warmupSeconds);
@@ -130,17 +168,66 @@ void sampleVideo(const VideoOptions& options)
     const Reference reference = sampleReference(*first, grid);
     const int scoreThreshold = options.step * 3;
     const int productThreshold = scoreThreshold * 2;
+    const double interval = 1.0 / options.samplesPerSecond;
+    const bool keep = !options.plotPath.empty();
+    TimelineData timeline;
     for (long k = 1; k <= options.maxSamples; ++k) {
         const double seconds = options.warmupSeconds + static_cast<double>(k) / options.samplesPerSecond;
         const Frame24* shown = footage.frameAt(seconds);
-        if (footage.endedBy(seconds))
+        if (footage.endedBy(seconds)) {
+            timeline.to = footage.shownUntil();
             break;
+        }
         const Frame24& frame = *shown;
         if (frame.width() != reference.picture.width() || frame.height() != reference.picture.height())
             throw BadInput("the video changes its frame size at " + std::to_string(seconds) + " s");
         const ChangeMeasures m = measureFrame(frame, reference.picture, reference.mean, grid).measures;
-        std::printf("%.3f %d %d %s\n", seconds, m.ChangeScore, m.ChangeProduct,
-                    isChange(m, scoreThreshold, productThreshold) ? "change" : "quiet");
+        const bool change = isChange(m, scoreThreshold, productThreshold);
+        std::printf("%.3f %d %d %s\n", seconds, m.ChangeScore, m.ChangeProduct, change ? "change" : "quiet");
+        timeline.to = seconds + interval;
+        if (keep)
+            keepSample(timeline, {seconds, m.ChangeScore, m.ChangeProduct, scoreThreshold, productThreshold}, change,
+                       interval);
+    }
+    return timeline;
+}
+
+bool isSvg(const std::string& path)
+{
+    return path.ends_with(".svg");
+}
+
+BadInput cannotWrite(const std::string& path)
+{
+    return BadInput("cannot write " + path + ": " + std::strerror(errno));
+}
+
+void writeFile(const std::string& path, std::string_view bytes)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw cannotWrite(path);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        const BadInput failure = cannotWrite(path);
+        std::fclose(file);
+        throw failure;
+    }
+    if (std::fclose(file) != 0)
+        throw cannotWrite(path);
+}
+
+void drawPlot(const VideoOptions& options, const TimelineData& timeline)
+{
+    const TimelineScene scene = layoutTimeline(timeline, options.plotSize.width, options.plotSize.height);
+    if (isSvg(options.plotPath)) {
+        writeFile(options.plotPath, timelineSvg(scene));
+        return;
+    }
+    try {
+        const std::vector<unsigned char> png = encodePng(paintTimeline(scene));
+        writeFile(options.plotPath, {reinterpret_cast<const char*>(png.data()), png.size()});
+    } catch (const std::runtime_error& failure) {
+        throw BadInput(failure.what());
     }
 }
 
@@ -159,13 +246,35 @@ double numberOption(const std::string& name, const std::string& text, double low
     return value;
 }
 
+std::string plotPath(const std::string& text)
+{
+    if (!text.ends_with(".png") && !isSvg(text))
+        throw BadInput("--plot wants a file name ending in .png or .svg, not '" + text + "'");
+    return text;
+}
+
+PlotSize plotSize(const std::string& text)
+{
+    PlotSize size;
+    int used = 0;
+    const bool whole = std::sscanf(text.c_str(), "%5dx%5d%n", &size.width, &size.height, &used) == 2 &&
+                       static_cast<std::size_t>(used) == text.size();
+    if (!whole || size.width < 200 || size.height < 100 || size.width > 8192 || size.height > 8192)
+        throw BadInput("--plot-size wants a size from 200x100 to 8192x8192, not '" + text + "'");
+    return size;
+}
+
+constexpr std::string_view kVideoOptions[] = {"--video", "--fps", "--warmup", "--step", "--max-samples", "--plot",
+                                              "--plot-size"};
+
 VideoOptions parseVideoOptions(const std::vector<std::string>& args)
 {
     VideoOptions options;
     bool havePath = false;
+    bool haveSize = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
-        if (name != "--video" && name != "--fps" && name != "--warmup" && name != "--step" && name != "--max-samples")
+        if (std::ranges::find(kVideoOptions, name) == std::end(kVideoOptions))
             throw BadInput("unknown argument: " + name);
         if (i + 1 >= args.size())
             throw BadInput(name + " needs a value");
@@ -179,12 +288,19 @@ VideoOptions parseVideoOptions(const std::vector<std::string>& args)
             options.warmupSeconds = numberOption(name, value, 0, 86400);
         } else if (name == "--max-samples") {
             options.maxSamples = static_cast<long>(numberOption(name, value, 1, 10000000));
+        } else if (name == "--plot") {
+            options.plotPath = plotPath(value);
+        } else if (name == "--plot-size") {
+            options.plotSize = plotSize(value);
+            haveSize = true;
         } else {
             options.step = static_cast<int>(numberOption(name, value, 1, 20));
         }
     }
     if (!havePath)
         throw BadInput("--video FILE is missing");
+    if (haveSize && options.plotPath.empty())
+        throw BadInput("--plot-size needs --plot FILE");
     return options;
 }
 
@@ -195,7 +311,10 @@ void run(const std::vector<std::string>& args)
         return;
     }
     if (!args.empty() && args[0].starts_with("--")) {
-        sampleVideo(parseVideoOptions(args));
+        const VideoOptions options = parseVideoOptions(args);
+        const TimelineData timeline = sampleVideo(options);
+        if (!options.plotPath.empty())
+            drawPlot(options, timeline);
         return;
     }
     if (args.size() != 2)

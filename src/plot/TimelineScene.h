@@ -77,6 +77,12 @@ struct TimelineScene {
     std::vector<PlotLabel> labels;
 };
 
+// Shades the spans within [data.from, data.to] over the plot area's height,
+// then the lines in this order: the frame, the ticks, the score's and the
+// product's thresholds (dashed), the score, the product; labels of whole
+// seconds ("m:ss" or "h:mm:ss") below and of values on the left. Colours and
+// sizes are in plot/TimelineLook.h, where a time or value falls in
+// plot/TimelineMapping.h. A plain function: any thread.
 TimelineScene layoutTimeline(const TimelineData& data, int width, int height);
 
 }  // namespace varnok

@@ -1,10 +1,15 @@
 // The threshold tuning tool, run as the operator runs it.
+#include "plot/TimelineLook.h"
+#include "plot/TimelineMapping.h"
 #include "support/Command.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <regex>
+#include <sstream>
 #include <sys/wait.h>
 
 namespace varnok::test {
@@ -53,12 +58,17 @@ TEST(VarnokDetect, HalfBrightHalfDarkIsMeasuredAfterSmoothing)
                        "PercentShift 33\nChangeScore 82\nChangeProduct 1699\n");
 }
 
+// Ten seconds at 10 frames a second: level 100, then 160 from 8.0 s on.
+fs::path videoWithOneChange(const fs::path& folder)
+{
+    return makeVideo(folder, "scene", 64, 48, 10, 100,
+                     [](int, int, int n, int) { return static_cast<std::uint8_t>(n < 80 ? 100 : 160); });
+}
+
 TEST(VarnokDetect, SamplesAVideoAsTheMonitorWould)
 {
     TempFolder folder;
-    // Ten seconds at 10 frames a second: level 100, then 160 from 8.0 s on.
-    const auto video = makeVideo(folder.path(), "scene", 64, 48, 10, 100,
-                                 [](int, int, int n, int) { return static_cast<std::uint8_t>(n < 80 ? 100 : 160); });
+    const auto video = videoWithOneChange(folder.path());
     const ToolRun run = runTool("--video " + video.string(), folder.path());
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.substr(0, 22), "6.333 0 0 quiet\n6.667 ");
@@ -100,9 +110,19 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
         {"--video " + small.string() + " --max-samples 0",
          "varnok-detect: --max-samples wants a number from 1 to 10000000, not '0'\n"},
         {"--video " + small.string() + " --verbose 1", "varnok-detect: unknown argument: --verbose\n"},
+        {"--video " + small.string() + " --plot out.jpg",
+         "varnok-detect: --plot wants a file name ending in .png or .svg, not 'out.jpg'\n"},
+        {"--video " + small.string() + " --plot out.png --plot-size 1200",
+         "varnok-detect: --plot-size wants a size from 200x100 to 8192x8192, not '1200'\n"},
+        {"--video " + small.string() + " --plot out.png --plot-size 199x400",
+         "varnok-detect: --plot-size wants a size from 200x100 to 8192x8192, not '199x400'\n"},
+        {"--video " + small.string() + " --plot out.png --plot-size 800x300px",
+         "varnok-detect: --plot-size wants a size from 200x100 to 8192x8192, not '800x300px'\n"},
+        {"--video " + small.string() + " --plot-size 800x300", "varnok-detect: --plot-size needs --plot FILE\n"},
         {"--fps 3", "varnok-detect: --video FILE is missing\n"},
         {small.string(), "varnok-detect: usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] "
-                         "[--warmup SECONDS] [--step K] [--max-samples N]\n"},
+                         "[--warmup SECONDS] [--step K] [--max-samples N] "
+                         "[--plot OUT.png|OUT.svg [--plot-size WxH]]\n"},
         {"--help " + small.string(), "varnok-detect: unknown argument: --help\n"},
     };
     for (const Case& c : cases) {
@@ -120,6 +140,7 @@ TEST(VarnokDetect, HelpIsPrintedAndEndsWell)
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.out.starts_with("usage: varnok-detect REFERENCE CURRENT")) << run.out;
     EXPECT_NE(run.out.find("--max-samples N"), std::string::npos);
+    EXPECT_NE(run.out.find("--plot FILE"), std::string::npos);
     EXPECT_EQ(run.err, "");
 }
 
@@ -179,6 +200,143 @@ TEST(VarnokDetect, PicturesBeyondTheSizeLimitAreRefusedBeforeDecoding)
     EXPECT_TRUE(decoded.err.ends_with("varnok-detect: not a picture or video: " + huge.string() +
                                       " 的畫面 16000x16000 太大（上限 8192x8192、4000 萬像素）\n"))
         << decoded.err;
+}
+
+// The samples the tool's lines tell of, over the video's ten seconds, with
+// thresholds 3 K and 6 K: what the picture is laid out from.
+TimelineData timelineOfLines(const std::string& out, int step)
+{
+    TimelineData data{0, 10, {}, {}};
+    std::istringstream lines(out);
+    double seconds;
+    int score, product;
+    std::string verdict;
+    while (lines >> seconds >> score >> product >> verdict)
+        data.samples.push_back({seconds, score, product, 3 * step, 6 * step});
+    return data;
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::string rgb;
+    PlotColour at(double x, double y) const
+    {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * 3;
+        return {static_cast<std::uint8_t>(rgb[i]), static_cast<std::uint8_t>(rgb[i + 1]),
+                static_cast<std::uint8_t>(rgb[i + 2])};
+    }
+    // How many pixels of row y from x = from to x = to have the colour.
+    int countInRow(double y, double from, double to, PlotColour colour) const
+    {
+        int count = 0;
+        for (int x = static_cast<int>(from); x < static_cast<int>(to); ++x)
+            count += at(x, y) == colour;
+        return count;
+    }
+};
+
+// Decoded by the ffmpeg program, not by the code that wrote it.
+Picture decodePng(const fs::path& png)
+{
+    Picture picture;
+    const std::string sizes = probeVideo(png.string(), "width,height");
+    std::sscanf(sizes.c_str(), "width=%d\nheight=%d", &picture.width, &picture.height);
+    picture.rgb = commandOutput("ffmpeg -v error -i '" + png.string() + "' -f rawvideo -pix_fmt rgb24 -");
+    return picture;
+}
+
+TEST(VarnokDetect, PlotsTheMeasuresThresholdsAndChangeAsAPng)
+{
+    TempFolder folder;
+    const auto video = videoWithOneChange(folder.path());
+    const fs::path png = folder.path() / "timeline.png";
+    const ToolRun plain = runTool("--video " + video.string() + " --step 4", folder.path());
+    const ToolRun run = runTool("--video " + video.string() + " --step 4 --plot " + png.string(), folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+
+    const Picture picture = decodePng(png);
+    ASSERT_EQ(picture.width, 1200);
+    ASSERT_EQ(picture.height, 400);
+    ASSERT_EQ(picture.rgb.size(), 1200u * 400 * 3);
+    const TimelineData data = timelineOfLines(run.out, 4);
+    const TimelineMapping map = timelineMapping(data, 1200, 400);
+    // The thresholds run dashed from the first sample to the end, and only
+    // there.
+    const double first = map.xOf(data.samples.front().time) + 2, last = map.xOf(10) - 2;
+    for (auto [value, colour] : {std::pair{12, kScoreThresholdColour}, std::pair{24, kProductThresholdColour}}) {
+        const double y = map.yOf(value);
+        EXPECT_GT(picture.countInRow(y, first, last, colour), (last - first) * 0.4) << value;
+        EXPECT_EQ(picture.countInRow(y, 0, first - 4, colour), 0) << value;
+        EXPECT_EQ(picture.countInRow(y - 4, 0, 1200, colour), 0) << value;
+        EXPECT_EQ(picture.countInRow(y + 4, 0, 1200, colour), 0) << value;
+    }
+    // The change from 8.0 s on is shaded to the end; the quiet before it is
+    // not. Halfway up, no line crosses these places.
+    const double middle = map.yOf(map.valueTop / 2);
+    EXPECT_EQ(picture.at(map.xOf(9), middle), kChangeShade);
+    EXPECT_EQ(picture.at(map.xOf(8) + 3, middle), kChangeShade);
+    EXPECT_EQ(picture.at(map.xOf(10) - 3, middle), kChangeShade);
+    EXPECT_EQ(picture.at(map.xOf(8) - 3, middle), kPlotBackground);
+    EXPECT_EQ(picture.at(map.xOf(7), middle), kPlotBackground);
+    EXPECT_EQ(picture.at(map.xOf(2), middle), kPlotBackground);
+    // The measures: 120 while the change lasts.
+    EXPECT_EQ(picture.at(map.xOf(9), map.yOf(120)), kProductColour);
+}
+
+std::string hex(PlotColour c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.red, c.green, c.blue);
+    return text;
+}
+
+// The numbers in an attribute's value, in order.
+std::vector<double> numbers(const std::string& text)
+{
+    std::vector<double> values;
+    const std::regex number(R"(-?[0-9.]+)");
+    for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it)
+        values.push_back(std::stod(it->str()));
+    return values;
+}
+
+TEST(VarnokDetect, PlotsAnSvgWithTheThresholdsAndTheShadeInPlace)
+{
+    TempFolder folder;
+    const auto video = videoWithOneChange(folder.path());
+    const fs::path svgFile = folder.path() / "timeline.svg";
+    const ToolRun run =
+        runTool("--video " + video.string() + " --step 2 --plot " + svgFile.string() + " --plot-size 800x300",
+                folder.path());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string svg = fileText(svgFile);
+    EXPECT_NE(svg.find("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"800\" height=\"300\""), std::string::npos);
+    const TimelineMapping map = timelineMapping(timelineOfLines(run.out, 2), 800, 300);
+
+    for (auto [value, colour] : {std::pair{6, kScoreThresholdColour}, std::pair{12, kProductThresholdColour}}) {
+        const std::regex line("<polyline points=\"([^\"]*)\"[^>]*stroke=\"" + hex(colour) +
+                              "\"[^>]*stroke-dasharray=");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(svg, found, line)) << value;
+        const std::vector<double> points = numbers(found[1]);
+        ASSERT_EQ(points.size(), 4u) << found[1];
+        EXPECT_NEAR(points[0], map.xOf(6 + 1.0 / 3), 0.01);
+        EXPECT_NEAR(points[2], map.xOf(10), 0.01);
+        EXPECT_NEAR(points[1], map.yOf(value), 0.01);
+        EXPECT_NEAR(points[3], map.yOf(value), 0.01);
+    }
+    const std::regex shade("<rect ([^>]*)fill=\"" + hex(kChangeShade) + "\"");
+    ASSERT_EQ(std::distance(std::sregex_iterator(svg.begin(), svg.end(), shade), std::sregex_iterator()), 1);
+    std::smatch found;
+    std::regex_search(svg, found, shade);
+    const std::vector<double> rect = numbers(found[1]);  // x, y, width, height
+    ASSERT_EQ(rect.size(), 4u);
+    EXPECT_NEAR(rect[0], map.xOf(8), 0.01);
+    EXPECT_NEAR(rect[0] + rect[2], map.xOf(10), 0.02);
+    EXPECT_NEAR(rect[1], map.top, 0.01);
+    EXPECT_NEAR(rect[3], map.height, 0.01);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -132,6 +133,24 @@ TEST(EventFileReader, ACutFileGivesTheFramesBeforeTheCutAndThenEnds)
         EXPECT_FALSE(reader->next(stop)) << "the end stays the end";
         for (std::size_t n = 0; c.knownFrames && n < frames.size(); ++n)
             EXPECT_TRUE(frames[n].frame->bitmap() == quartersFrame(size, static_cast<int>(n))) << "frame " << n;
+    }
+}
+
+TEST(EventFileReader, AClipLeftOpenByACrashGivesItsWholeFrames)
+{
+    TempFolder folder;
+    const fs::path clip = folder.path() / "clip.avi";
+    saveText(clip, unfinishedClip(12));
+    const std::atomic<bool> stop{false};
+    const auto reader = openReader(clip, stop);
+    ASSERT_TRUE(reader);
+    const auto frames = readAll(*reader);
+    EXPECT_EQ(frames.size(), probed(clip, "nb_read_frames"));
+    ASSERT_EQ(frames.size(), 11u) << "the last one is torn";
+    for (std::size_t n = 0; n < frames.size(); ++n) {
+        const PictureBytes& shown = frames[n].frame->bitmap().bits();
+        const auto written = framePicture(40, 30, static_cast<int>(n));  // rows of 120 bytes: no filler
+        EXPECT_TRUE(std::equal(written.begin(), written.end(), shown.begin(), shown.end())) << "frame " << n;
     }
 }
 

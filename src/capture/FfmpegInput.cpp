@@ -13,6 +13,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -256,6 +257,20 @@ bool FfmpegInput::declaresRate() const
 bool FfmpegInput::live() const
 {
     return impl_->live;
+}
+
+std::int64_t FfmpegInput::declaredFrames() const
+{
+    return std::max<std::int64_t>(impl_->format->streams[impl_->stream]->nb_frames, 0);
+}
+
+double FfmpegInput::declaredSeconds() const
+{
+    const AVStream* stream = impl_->format->streams[impl_->stream];
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
+        return static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    const std::int64_t whole = impl_->format->duration;
+    return whole != AV_NOPTS_VALUE && whole > 0 ? static_cast<double>(whole) / AV_TIME_BASE : 0;
 }
 
 std::optional<FfmpegInput::TimedFrame> FfmpegInput::next(const std::atomic<bool>& stop)

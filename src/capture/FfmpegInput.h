@@ -4,6 +4,7 @@
 #include "image/CameraFrame.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +44,11 @@ public:
     // A network stream or a named pipe: its frames come in real time, not
     // at the pace of their stamps.
     bool live() const;
+    // What the file's headers say of its video stream; 0 when they do not
+    // say (a stream, a file cut before its headers were completed). A file
+    // cut short still declares what it held whole.
+    std::int64_t declaredFrames() const;
+    double declaredSeconds() const;
 
     struct TimedFrame {
         std::shared_ptr<const CameraFrame> frame;

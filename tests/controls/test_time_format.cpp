@@ -21,5 +21,27 @@ TEST(StatusBarTime, FormatsTheLocalTime)
         EXPECT_EQ(statusBarTime(c.time), c.expected);
 }
 
+TEST(PlayingTime, ShowsWholeSecondsAndHoursOnlyPastOne)
+{
+    struct Case {
+        double seconds;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "00:00"},
+        {0.999, "00:00"},
+        {29 * 0.1 + 0.1 - 1e-9, "00:03"},  // thirty frames at 10 a second, as their times add up
+        {59.5, "00:59"},
+        {754, "12:34"},
+        {3599.9, "59:59"},
+        {3600, "1:00:00"},
+        {3723, "1:02:03"},
+        {36061, "10:01:01"},
+        {-0.04, "00:00"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(playingTime(c.seconds), c.expected) << c.seconds;
+}
+
 }  // namespace
 }  // namespace varnok::test

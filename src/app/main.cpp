@@ -1,6 +1,7 @@
 #include "app/AutostartCommand.h"
 #include "app/CommandLine.h"
 #include "app/DBusSleepGuard.h"
+#include "app/EventBrowser.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
 #include "app/QtDialogs.h"
@@ -132,6 +133,9 @@ int main(int argc, char** argv)
             [&settings] { return settings.preferences(); },
             [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); }, &window);
         window.offerPreferences([&preferences] { preferences.showCurrent(); });
+        // An embedded player, when there is one, is made by the second argument.
+        varnok::EventBrowser events(stateFolder() / "events.sqlite");
+        window.offerEventBrowser([&events] { events.showCurrent(); });
         quitter.lastWords = [&settings] { settings.finish(); };
         instance.answer([&form, &window] {
             form.log(varnok::logtext::kShownForAnotherStart);

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "plot/TimelineScene.h"
+
+#include <QPainter>
+
+namespace varnok {
+
+// Draws the scene as laid out, in its pixels, from the painter's origin.
+void paintTimelineScene(QPainter& painter, const TimelineScene& scene);
+
+}  // namespace varnok

@@ -26,6 +26,14 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
+// Lets the window and its worker work until `condition` holds; false when
+// it has not after a long while.
+template <typename Condition>
+bool soon(Condition condition)
+{
+    return QTest::qWaitFor(condition, kWaitMs);
+}
+
 // Stands in for the desktop's player: what it was asked to open.
 class OpenedUrls : public QObject {
     Q_OBJECT
@@ -125,9 +133,14 @@ Widget& child(QWidget& window, const char* name)
     return *found;
 }
 
+// Assistive tools hear that a list's items changed only while one runs,
+// never off screen: each look starts afresh, as a screen reader just started.
 QAccessibleInterface* accessible(QWidget& window, const char* name)
 {
-    return QAccessible::queryAccessibleInterface(&child(window, name));
+    QWidget& widget = child(window, name);
+    if (QAccessibleInterface* seen = QAccessible::queryAccessibleInterface(&widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(seen));
+    return QAccessible::queryAccessibleInterface(&widget);
 }
 
 // The items of a list or grid as assistive tools read them.
@@ -193,22 +206,22 @@ TEST(EventBrowser, ListsTheDaysNewestFirstAndShowsTheChosenDaysThumbnails)
     ThreeDays fx;
     OpenBrowser b(fx.index.database());
     const std::vector<std::string> days{"2026-12-16（3）", "2026-12-15（2）", "2026-12-14（1）"};
-    QTRY_VERIFY_WITH_TIMEOUT(itemNames(b.browser, "days") == days, kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 3, kWaitMs);
+    ASSERT_TRUE(soon([&] { return itemNames(b.browser, "days") == days; }));
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 3; })) << b.events().rowCount();
     EXPECT_EQ(itemNames(b.browser, "events"),
               (std::vector<std::string>{"10:00:00，4.5 秒，分數 40", "11:30:15，1.0 秒，分數 45",
                                         "23:59:59，2.0 秒，分數 99"}));
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
     for (int tile = 0; tile < 3; ++tile)
-        QTRY_VERIFY2_WITH_TIMEOUT(near(tileColour(b.browser, tile), colours[tile]),
-                                  qPrintable(tileColour(b.browser, tile).name()), kWaitMs);
+        ASSERT_TRUE(soon([&] { return near(tileColour(b.browser, tile), colours[tile]); }))
+            << tile << " " << tileColour(b.browser, tile).name().toStdString();
 
     auto& dayList = child<QListWidget>(b.browser, "days");
     dayList.setFocus();
     QTest::keyClick(&dayList, Qt::Key_Down);
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 2, kWaitMs);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 2; })) << b.events().rowCount();
     EXPECT_EQ(itemNames(b.browser, "events")[1], "09:00:00，2.0 秒，分數 70") << "that day's, not another's";
-    QTRY_VERIFY_WITH_TIMEOUT(near(tileColour(b.browser, 1), Qt::magenta), kWaitMs);
+    ASSERT_TRUE(soon([&] { return near(tileColour(b.browser, 1), Qt::magenta); }));
 }
 
 TEST(EventBrowser, AChosenEventShowsItsMeasuresAndFilesAndPlaysThem)
@@ -217,11 +230,11 @@ TEST(EventBrowser, AChosenEventShowsItsMeasuresAndFilesAndPlaysThem)
     fs::remove(fx.newest[2].recording);
     OpenedUrls opened;
     OpenBrowser b(fx.index.database());
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 3, kWaitMs);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 3; })) << b.events().rowCount();
 
     b.chooseEvent(1);
     const std::string green = fx.newest[1].recording.filename().string();
-    QTRY_VERIFY_WITH_TIMEOUT(!b.files().empty(), kWaitMs);
+    ASSERT_TRUE(soon([&] { return !b.files().empty(); }));
     EXPECT_EQ(b.files(), (std::vector<std::string>{green + "（錄影）",
                                                     fx.newest[1].snapshot.filename().string() + "（圖片）"}));
     const std::string measures = accessible(b.browser, "eventMeasures")->text(QAccessible::Name).toStdString();
@@ -231,14 +244,15 @@ TEST(EventBrowser, AChosenEventShowsItsMeasuresAndFilesAndPlaysThem)
     const QPixmap picture = child<QLabel>(b.browser, "eventPicture").pixmap();
     EXPECT_TRUE(near(picture.toImage().pixelColor(picture.rect().center()), Qt::green)) << "the snapshot, large";
 
-    press(b.browser, "play");
-    EXPECT_EQ(opened.paths, std::vector<std::string>{fx.newest[1].recording.string()});
+    press(b.browser, "play");  // a button pressed by an assistive tool is clicked a moment later
+    ASSERT_TRUE(soon([&] { return opened.paths.size() == 1u; })) << opened.paths.size();
+    EXPECT_EQ(opened.paths[0], fx.newest[1].recording.string());
     QTest::keyClick(&child<QListView>(b.browser, "events"), Qt::Key_Return);
-    EXPECT_EQ(opened.paths.size(), 2u) << "Return on an event plays it";
+    EXPECT_EQ(opened.paths, std::vector<std::string>(2, fx.newest[1].recording.string())) << "Return on an event";
 
     b.chooseEvent(2);
     const std::string gone = fx.newest[2].recording.filename().string() + "（檔案已不存在）";
-    QTRY_VERIFY_WITH_TIMEOUT(!b.files().empty() && b.files()[0] == gone, kWaitMs);
+    ASSERT_TRUE(soon([&] { return !b.files().empty() && b.files()[0] == gone; }));
     child<QListWidget>(b.browser, "eventFiles").setCurrentRow(0);
     EXPECT_TRUE(accessible(b.browser, "play")->state().disabled) << "nothing to play, and no error box";
     EXPECT_EQ(openBox(), nullptr);
@@ -261,26 +275,26 @@ TEST(EventBrowser, DeletingAsksFirstThenTakesTheFilesTheTileAndACountAway)
         if (c.writing)
             writer.emplace(green.recording.string());
         OpenBrowser b(fx.index.database());
-        QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 3, kWaitMs);
+        ASSERT_TRUE(soon([&] { return b.events().rowCount() == 3; })) << b.events().rowCount();
         b.chooseEvent(1);
         if (std::string(c.how) == "key")
             QTest::keyClick(&child<QListView>(b.browser, "events"), Qt::Key_Delete);
         else
             press(b.browser, "deleteEvent");
-        QTRY_VERIFY_WITH_TIMEOUT(openBox() != nullptr, kWaitMs);
+        ASSERT_TRUE(soon([&] { return openBox() != nullptr; }));
         openBox()->button(c.answer)->click();
 
         if (c.gone) {
-            QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 2, kWaitMs);
+            ASSERT_TRUE(soon([&] { return b.events().rowCount() == 2; })) << b.events().rowCount();
             EXPECT_EQ(itemNames(b.browser, "days")[0], "2026-12-16（2）");
             EXPECT_FALSE(fs::exists(green.recording) || fs::exists(green.snapshot));
             continue;
         }
         if (c.writing)
-            QTRY_VERIFY_WITH_TIMEOUT(b.status().contains(QStringLiteral("正在寫入")), kWaitMs);
+            ASSERT_TRUE(soon([&] { return b.status().contains(QStringLiteral("正在寫入")); }));
         // Whatever was asked of the worker is done once a later question is answered.
         child<QListWidget>(b.browser, "days").setCurrentRow(1);
-        QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 2, kWaitMs);
+        ASSERT_TRUE(soon([&] { return b.events().rowCount() == 2; })) << b.events().rowCount();
         EXPECT_TRUE(fs::exists(green.recording));
         EXPECT_EQ(itemNames(b.browser, "days")[0], "2026-12-16（3）");
     }
@@ -291,14 +305,14 @@ TEST(EventBrowser, AnIndexNotMadeYetIsEmptyAndOneUnreadableSaysWhy)
     TempFolder folder;
     const fs::path missing = folder.path() / "events.sqlite";
     OpenBrowser none(missing);
-    QTRY_COMPARE_WITH_TIMEOUT(none.status(), QStringLiteral("尚無事件紀錄"), kWaitMs);
+    ASSERT_TRUE(soon([&] { return none.status() == QStringLiteral("尚無事件紀錄"); })) << none.status().toStdString();
     EXPECT_TRUE(itemNames(none.browser, "days").empty());
     EXPECT_EQ(openBox(), nullptr);
 
     const fs::path garbage = folder.path() / "garbage.sqlite";
     std::ofstream(garbage) << std::string(8192, 'x');
     OpenBrowser unreadable(garbage);
-    QTRY_VERIFY_WITH_TIMEOUT(unreadable.status().startsWith(QStringLiteral("無法讀取事件紀錄：")), kWaitMs);
+    ASSERT_TRUE(soon([&] { return unreadable.status().startsWith(QStringLiteral("無法讀取事件紀錄：")); }));
     EXPECT_EQ(openBox(), nullptr);
 }
 
@@ -306,15 +320,15 @@ TEST(EventBrowser, LiveFollowsTodayAsTheMonitorIndexesIt)
 {
     ThreeDays fx;
     OpenBrowser b(fx.index.database());
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 3, kWaitMs);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 3; })) << b.events().rowCount();
     press(b.browser, "live");
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 0, kWaitMs);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 0; })) << b.events().rowCount();
 
     const double now = indexSeconds(QDateTime::currentDateTime());
     fx.index.add(now, 1, 77, Qt::white);
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 1, kWaitMs);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << b.events().rowCount();
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
-    QTRY_COMPARE_WITH_TIMEOUT(itemNames(b.browser, "days")[0], today + "（1）", kWaitMs);
+    ASSERT_TRUE(soon([&] { return itemNames(b.browser, "days")[0] == today + "（1）"; }));
     EXPECT_EQ(child<QListWidget>(b.browser, "days").currentRow(), 0) << "today stays chosen";
 }
 
@@ -322,9 +336,9 @@ TEST(EventBrowser, TabGoesFromTheDaysToTheTimelineTheGridAndTheButtons)
 {
     ThreeDays fx;
     OpenBrowser b(fx.index.database());
-    QTRY_COMPARE_WITH_TIMEOUT(b.events().rowCount(), 3, kWaitMs);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 3; })) << b.events().rowCount();
     b.chooseEvent(0);
-    QTRY_VERIFY_WITH_TIMEOUT(!b.files().empty(), kWaitMs);
+    ASSERT_TRUE(soon([&] { return !b.files().empty(); }));
     child<QListWidget>(b.browser, "days").setFocus();
     std::vector<std::string> order;
     for (int press = 0; press < 7; ++press) {

@@ -190,7 +190,7 @@ void EventBrowser::chooseEvent(const QModelIndex& index)
     }
     details_.present(*event);
     timeline_.setChosenSpan(static_cast<std::size_t>(index.row()));
-    worker_.ask([event = *event](EventCatalog& catalog) { return readLook(catalog, event, {1280, 960}); },
+    worker_.ask([event = *event](EventCatalog& catalog) { return readLook(catalog, event, kEventPictureSize); },
                 [this](const EventLook& look) { details_.showLook(look); });
 }
 

@@ -13,8 +13,6 @@
 namespace varnok {
 namespace {
 
-constexpr QSize kPictureSize{360, 270};
-
 // A recording or clip is what one comes to play; a snapshot only when alone.
 int firstToPlay(const std::vector<IndexedFile>& files, const std::vector<bool>& present)
 {
@@ -55,7 +53,7 @@ EventDetails::EventDetails(const PlayerFactory& player, QWidget* parent) : QWidg
 
 void EventDetails::build()
 {
-    picture_.setFixedSize(kPictureSize);
+    picture_.setFixedSize(kEventPictureSize);
     picture_.setAlignment(Qt::AlignCenter);
     measures_.setTextInteractionFlags(Qt::TextSelectableByMouse);
     play_.setText(QStringLiteral("播放"));
@@ -108,7 +106,7 @@ void EventDetails::showLook(const EventLook& look)
         return;
     if (!look.picture.isNull())
         picture_.setPixmap(QPixmap::fromImage(
-            look.picture.scaled(kPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+            look.picture.scaled(kEventPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     fillFiles(look.present);
 }
 
@@ -165,8 +163,8 @@ QString EventDetails::chosenPath() const
 
 bool EventDetails::chosenIsThere() const
 {
-    const int row = files_.currentRow();
-    return !chosenPath().isEmpty() && row < static_cast<int>(present_.size()) && present_[static_cast<std::size_t>(row)];
+    const auto row = static_cast<std::size_t>(files_.currentRow());
+    return !chosenPath().isEmpty() && row < present_.size() && present_[row];
 }
 
 }  // namespace varnok

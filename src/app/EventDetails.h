@@ -13,6 +13,9 @@
 
 namespace varnok {
 
+// The chosen event's picture, as large as the pane shows it.
+inline constexpr QSize kEventPictureSize{360, 270};
+
 // A player inside the browser, for a file chosen there.
 struct EmbeddedPlayer {
     QWidget* widget = nullptr;  // owned by the parent given to the factory

@@ -5,6 +5,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace varnok {
 
@@ -34,13 +35,18 @@ void EventGridModel::showEvents(std::vector<IndexedEvent> events)
 
 void EventGridModel::updateEvents(std::vector<IndexedEvent> events)
 {
+    // Read anew every second while live: no search per event.
+    std::unordered_map<std::int64_t, int> rows;
+    for (std::size_t row = 0; row < tiles_.size(); ++row)
+        rows[tiles_[row].event.id] = static_cast<int>(row);
     std::vector<IndexedEvent> added;
     for (IndexedEvent& event : events) {
-        const int row = rowOf(event.id);
-        if (row < 0) {
+        const auto known = rows.find(event.id);
+        if (known == rows.end()) {
             added.push_back(std::move(event));
             continue;
         }
+        const int row = known->second;
         Tile& tile = tiles_[static_cast<std::size_t>(row)];
         // A thumbnail that came late is asked for at the next drawing.
         if (event.hasThumbnail && !tile.event.hasThumbnail)

@@ -71,7 +71,7 @@ void MonitorWindow::offerPreferences(std::function<void()> open)
 
 void MonitorWindow::offerEventBrowser(std::function<void()> open)
 {
-    offer(QStringLiteral("事件紀錄…"), QKeySequence(Qt::CTRL | Qt::Key_E), std::move(open));
+    offer(QStringLiteral("事件紀錄…"), QKeySequence(Qt::CTRL | Qt::Key_H), std::move(open));
 }
 
 void MonitorWindow::offer(const QString& entry, const QKeySequence& keys, std::function<void()> open)

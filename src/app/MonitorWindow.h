@@ -40,7 +40,7 @@ public:
     // Ctrl+, in the window.
     void offerPreferences(std::function<void()> open);
     // The event browser, opened from the notification area's menu and with
-    // Ctrl+E in the window.
+    // Ctrl+H (history) in the window: Ctrl+E moves to a field's end on X11.
     void offerEventBrowser(std::function<void()> open);
 
 protected:

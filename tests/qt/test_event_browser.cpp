@@ -1,8 +1,10 @@
 // The event browser over an index made as the monitor makes it, driven as an
 // operator and assistive tools drive it.
 #include "app/EventBrowser.h"
+#include "app/MonitorWindow.h"
 #include "events/EventStore.h"
 #include "record/FileLock.h"
+#include "support/FormFixture.h"
 #include "support/VideoFixture.h"
 
 #include <QAccessible>
@@ -13,6 +15,7 @@
 #include <QDesktopServices>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -290,8 +293,9 @@ TEST(EventBrowser, DeletingAsksFirstThenTakesTheFilesTheTileAndACountAway)
             EXPECT_FALSE(fs::exists(green.recording) || fs::exists(green.snapshot));
             continue;
         }
-        if (c.writing)
+        if (c.writing) {
             ASSERT_TRUE(soon([&] { return b.status().contains(QStringLiteral("正在寫入")); }));
+        }
         // Whatever was asked of the worker is done once a later question is answered.
         child<QListWidget>(b.browser, "days").setCurrentRow(1);
         ASSERT_TRUE(soon([&] { return b.events().rowCount() == 2; })) << b.events().rowCount();
@@ -355,6 +359,36 @@ TEST(EventBrowser, TabGoesFromTheDaysToTheTimelineTheGridAndTheButtons)
     timeline.setFocus();
     QTest::keyClick(&timeline, Qt::Key_Right);
     EXPECT_EQ(child<QListView>(b.browser, "events").currentIndex().row(), 1) << "the next event on the timeline";
+}
+
+TEST(EventBrowser, TheTrayMenuAndCtrlHOpenItEvenFromAFieldOfTheMonitorWindow)
+{
+    ThreeDays fx;
+    FormFixture monitor;
+    MonitorWindow window{*monitor.form};
+    EventBrowser browser(fx.index.database());
+    window.offerEventBrowser([&browser] { browser.showCurrent(); });
+    QAction* entry = nullptr;
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("事件紀錄…"))
+                    entry = action;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_TRUE(browser.isVisible());
+
+    browser.close();
+    monitor.cameras.answerAt(0);
+    monitor.startUp();
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget& folderField = child(window, "Edit4");
+    folderField.setFocus();
+    QTest::keyClick(&folderField, Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(browser.isVisible());
+    ASSERT_TRUE(soon([&] { return itemNames(browser, "days").size() == 3; })) << "filled at each opening";
 }
 
 TEST(EventBrowser, ClosedOrDestroyedWhileReadingIsQuiet)

@@ -188,7 +188,10 @@ QMessageBox* openBox()
 }
 
 struct OpenBrowser {
-    explicit OpenBrowser(const fs::path& database) : browser(database) { browser.showCurrent(); }
+    explicit OpenBrowser(const fs::path& database, const PlayerFactory& player = {}) : browser(database, player)
+    {
+        browser.showCurrent();
+    }
     QAbstractItemModel& events() { return *child<QListView>(browser, "events").model(); }
     QString status() { return child<QLabel>(browser, "status").text(); }
     // Chooses the day's event by keyboard, from the first.
@@ -232,7 +235,12 @@ TEST(EventBrowser, AChosenEventShowsItsMeasuresAndFilesAndPlaysThem)
     ThreeDays fx;
     fs::remove(fx.newest[2].recording);
     OpenedUrls opened;
-    OpenBrowser b(fx.index.database());
+    std::vector<std::string> playedHere;
+    OpenBrowser b(fx.index.database(), [&playedHere](QWidget* parent) {
+        return EmbeddedPlayer{new QLabel(parent), [&playedHere](const QString& path) {
+                                  playedHere.push_back(path.toStdString());
+                              }, [] {}};
+    });
     ASSERT_TRUE(soon([&] { return b.events().rowCount() == 3; })) << b.events().rowCount();
 
     b.chooseEvent(1);
@@ -245,13 +253,21 @@ TEST(EventBrowser, AChosenEventShowsItsMeasuresAndFilesAndPlaysThem)
                               "最高乘積　1800（閥值 900）", "影像壓縮模式"})
         EXPECT_NE(measures.find(shown), std::string::npos) << shown << " in " << measures;
     const QPixmap picture = child<QLabel>(b.browser, "eventPicture").pixmap();
-    EXPECT_TRUE(near(picture.toImage().pixelColor(picture.rect().center()), Qt::green)) << "the snapshot, large";
+    EXPECT_EQ(picture.width(), kEventPictureSize.width()) << "large";
+    EXPECT_TRUE(near(picture.toImage().pixelColor(picture.rect().center()), Qt::green));
 
     press(b.browser, "play");  // a button pressed by an assistive tool is clicked a moment later
     ASSERT_TRUE(soon([&] { return opened.paths.size() == 1u; })) << opened.paths.size();
     EXPECT_EQ(opened.paths[0], fx.newest[1].recording.string());
     QTest::keyClick(&child<QListView>(b.browser, "events"), Qt::Key_Return);
     EXPECT_EQ(opened.paths, std::vector<std::string>(2, fx.newest[1].recording.string())) << "Return on an event";
+    press(b.browser, "showInFolder");
+    ASSERT_TRUE(soon([&] { return opened.paths.size() == 3u; })) << opened.paths.size();
+    EXPECT_EQ(opened.paths[2], fx.newest[1].recording.parent_path().string());
+    press(b.browser, "playHere");
+    ASSERT_TRUE(soon([&] { return playedHere.size() == 1u; }));
+    EXPECT_EQ(playedHere[0], fx.newest[1].recording.string());
+    EXPECT_TRUE(child(b.browser, "player").isVisible());
 
     b.chooseEvent(2);
     const std::string gone = fx.newest[2].recording.filename().string() + "（檔案已不存在）";

@@ -133,7 +133,11 @@ void EventBrowser::readDays()
 void EventBrowser::daysRead(const std::vector<DayCount>& days)
 {
     days_.showDays(days);
-    status_.setText(days.empty() ? kNothingYet : QString());
+    // A failed delete stays told through the polls of live mode.
+    if (days.empty())
+        tellOfIndex(kNothingYet);
+    else if (statusIsIndex_)
+        tellOfIndex({});
     if (live_.isChecked())
         days_.choose(day_);
     else if (days_.chosenDay().empty() && !days.empty())
@@ -222,9 +226,10 @@ void EventBrowser::deleted(std::int64_t event, const std::string& day, bool gone
 {
     if (!gone) {
         status_.setText(QStringLiteral("有檔案正在寫入或無法刪除，這個事件沒有刪除"));
+        statusIsIndex_ = false;
         return;
     }
-    status_.clear();
+    tellOfIndex({});
     days_.dropOne(day);
     if (day != day_)
         return;
@@ -279,10 +284,16 @@ void EventBrowser::trouble(const std::optional<QString>& reason)
     polling_ = false;
     if (!reason) {
         days_.showDays({});
-        status_.setText(kNothingYet);
+        tellOfIndex(kNothingYet);
         return;
     }
-    status_.setText(QStringLiteral("無法讀取事件紀錄：%1").arg(*reason));
+    tellOfIndex(QStringLiteral("無法讀取事件紀錄：%1").arg(*reason));
+}
+
+void EventBrowser::tellOfIndex(const QString& text)
+{
+    status_.setText(text);
+    statusIsIndex_ = true;
 }
 
 }  // namespace varnok

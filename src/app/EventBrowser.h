@@ -54,6 +54,8 @@ private:
     void poll();
     void polled(LiveRead read);
     void trouble(const std::optional<QString>& reason);
+    // What the index is like: empty, unreadable, or nothing to tell.
+    void tellOfIndex(const QString& text);
     void showSpans();
     void noteLastSecond(const std::vector<SecondMeasure>& measures);
 
@@ -68,6 +70,7 @@ private:
     std::string day_;  // the day shown
     std::int64_t lastSecond_ = 0;  // the day's last measure read
     bool polling_ = false;
+    bool statusIsIndex_ = true;  // rather than of a delete
     // Last, so that it goes first: its answers reach everything above.
     EventCatalogWorker worker_;
 };

@@ -6,7 +6,8 @@
 
 namespace varnok {
 
-// Draws the scene as laid out, in its pixels, from the painter's origin.
+// Draws the scene as laid out, in its pixels, from the painter's origin; on
+// whichever thread the painter is used.
 void paintTimelineScene(QPainter& painter, const TimelineScene& scene);
 
 }  // namespace varnok

@@ -167,7 +167,10 @@ void press(QWidget& window, const char* button)
 QColor tileColour(QWidget& window, int tile)
 {
     auto& grid = child<QListView>(window, "events");
-    const QRect cell = accessible(window, "events")->child(tile)->rect();
+    QAccessibleInterface* item = accessible(window, "events")->child(tile);
+    if (!item)
+        return {};
+    const QRect cell = item->rect();
     const QPoint middle = grid.viewport()->mapFromGlobal(QPoint(cell.center().x(), cell.top() + 52));
     return grid.viewport()->grab().toImage().pixelColor(middle);
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace varnok {
 
@@ -35,6 +36,7 @@ void EventGridModel::showEvents(std::vector<IndexedEvent> events)
 
 void EventGridModel::updateEvents(std::vector<IndexedEvent> events)
 {
+    keepOnly(events);
     // Read anew every second while live: no search per event.
     std::unordered_map<std::int64_t, int> rows;
     for (std::size_t row = 0; row < tiles_.size(); ++row)
@@ -60,6 +62,16 @@ void EventGridModel::updateEvents(std::vector<IndexedEvent> events)
     for (IndexedEvent& event : added)
         tiles_.push_back({std::move(event), {}, false});
     endInsertRows();
+}
+
+void EventGridModel::keepOnly(const std::vector<IndexedEvent>& events)
+{
+    std::unordered_set<std::int64_t> kept;
+    for (const IndexedEvent& event : events)
+        kept.insert(event.id);
+    for (int row = rowCount() - 1; row >= 0; --row)
+        if (!kept.contains(tiles_[static_cast<std::size_t>(row)].event.id))
+            removeEvent(tiles_[static_cast<std::size_t>(row)].event.id);
 }
 
 void EventGridModel::removeEvent(std::int64_t event)

@@ -29,7 +29,8 @@ public:
     // Another day: its thumbnails are loaded afresh.
     void showEvents(std::vector<IndexedEvent> events);
     // The same day read again: the events known keep their thumbnails and
-    // place, changed ones are updated and new ones added.
+    // place, changed ones are updated, new ones added and gone ones (retention,
+    // another window's delete) leave.
     void updateEvents(std::vector<IndexedEvent> events);
     void removeEvent(std::int64_t event);
     // A null picture: the event has none after all.
@@ -48,6 +49,7 @@ private:
         bool asked = false;
     };
 
+    void keepOnly(const std::vector<IndexedEvent>& events);
     QPixmap thumbnailOf(std::size_t row) const;
     int rowOf(std::int64_t event) const;
 

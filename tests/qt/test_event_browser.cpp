@@ -348,11 +348,14 @@ TEST(EventBrowser, LiveFollowsTodayAsTheMonitorIndexesIt)
     ASSERT_TRUE(soon([&] { return b.events().rowCount() == 0; })) << b.events().rowCount();
 
     const double now = indexSeconds(QDateTime::currentDateTime());
-    fx.index.add(now, 1, 77, Qt::white);
+    const BrowsedIndex::Made made = fx.index.add(now, 1, 77, Qt::white);
     ASSERT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << b.events().rowCount();
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
     ASSERT_TRUE(soon([&] { return itemNames(b.browser, "days")[0] == today + "（1）"; }));
     EXPECT_EQ(child<QListWidget>(b.browser, "days").currentRow(), 0) << "today stays chosen";
+
+    fx.index.store().forgetFiles({made.recording.string(), made.snapshot.string()});  // as retention does
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 0; })) << b.events().rowCount();
 }
 
 TEST(EventBrowser, TabGoesFromTheDaysToTheTimelineTheGridAndTheButtons)

@@ -77,6 +77,12 @@ void nameControls(QWidget& window)
     }
 }
 
+void nameControl(QWidget& control, const char* objectName, const QString& spoken)
+{
+    control.setObjectName(QString::fromLatin1(objectName));
+    control.setAccessibleName(spoken);
+}
+
 void orderTabs(QWidget& window, const std::vector<Bounds>& frames, const QString& first)
 {
     std::vector<QWidget*> stops;

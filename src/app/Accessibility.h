@@ -14,6 +14,10 @@ namespace varnok {
 // each value shown in a label says what it is the value of.
 void nameControls(QWidget& window);
 
+// A control of a window of the program's own: the name scripts and tests
+// find it by, and the one assistive tools speak.
+void nameControl(QWidget& control, const char* objectName, const QString& spoken);
+
 // Tab goes through the controls in reading order (the left column, then
 // frame after frame in reading order, row after row inside), starting at
 // the control named `first`, which also has the focus when the window

@@ -66,10 +66,20 @@ MonitorWindow::~MonitorWindow() = default;
 
 void MonitorWindow::offerPreferences(std::function<void()> open)
 {
-    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    offer(QStringLiteral("偏好設定…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), std::move(open));
+}
+
+void MonitorWindow::offerEventBrowser(std::function<void()> open)
+{
+    offer(QStringLiteral("事件紀錄…"), QKeySequence(Qt::CTRL | Qt::Key_H), std::move(open));
+}
+
+void MonitorWindow::offer(const QString& entry, const QKeySequence& keys, std::function<void()> open)
+{
+    auto* shortcut = new QShortcut(keys, this);
     QObject::connect(shortcut, &QShortcut::activated, open);
     if (tray_)
-        tray_->addMenuEntry(QStringLiteral("偏好設定…"), std::move(open));
+        tray_->addMenuEntry(entry, std::move(open));
 }
 
 void MonitorWindow::buildControls()

@@ -6,6 +6,7 @@
 #include "monitor/TForm1.h"
 
 #include <QElapsedTimer>
+#include <QKeySequence>
 #include <QTimer>
 #include <QWidget>
 
@@ -38,6 +39,9 @@ public:
     // The preferences, opened from the notification area's menu and with
     // Ctrl+, in the window.
     void offerPreferences(std::function<void()> open);
+    // The event browser, opened from the notification area's menu and with
+    // Ctrl+H (history) in the window: Ctrl+E moves to a field's end on X11.
+    void offerEventBrowser(std::function<void()> open);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -47,6 +51,8 @@ protected:
 
 private:
     void buildControls();
+    // A window of the program's own, from the tray menu's `entry` and `keys`.
+    void offer(const QString& entry, const QKeySequence& keys, std::function<void()> open);
     void tellFormWhetherSeen();
     // Keeps the window reachable: into a notification area that appeared,
     // out of one that went away.

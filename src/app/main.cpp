@@ -1,6 +1,8 @@
 #include "app/AutostartCommand.h"
 #include "app/CommandLine.h"
 #include "app/DBusSleepGuard.h"
+#include "app/EventBrowser.h"
+#include "app/FilePlayer.h"
 #include "app/MonitorWindow.h"
 #include "app/QtCaptureDialogs.h"
 #include "app/QtDialogs.h"
@@ -54,6 +56,13 @@ std::filesystem::path stateFolder()
 }
 
 constexpr int kLogDaysKept = 30;
+
+// The event browser plays a file in its own pane with the monitor's player.
+varnok::EmbeddedPlayer embeddedFilePlayer(QWidget* parent)
+{
+    auto* player = new varnok::FilePlayer(parent);
+    return {player, [player](const QString& path) { player->open(path); }, [player] { player->clear(); }};
+}
 
 // The options are read before the window system is opened, so that --help,
 // --version and a mistyped option need no display.
@@ -134,6 +143,9 @@ int main(int argc, char** argv)
             [&settings] { return settings.preferences(); },
             [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); }, &window);
         window.offerPreferences([&preferences] { preferences.showCurrent(); });
+        // An embedded player, when there is one, is made by the second argument.
+        varnok::EventBrowser events(stateFolder() / "events.sqlite", embeddedFilePlayer);
+        window.offerEventBrowser([&events] { events.showCurrent(); });
         quitter.lastWords = [&settings] { settings.finish(); };
         instance.answer([&form, &window] {
             form.log(varnok::logtext::kShownForAnotherStart);

@@ -7,8 +7,8 @@
 #include "support/ResidentMemory.h"
 #include "support/VideoFixture.h"
 
-#include <QApplication>
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QListView>
@@ -113,13 +113,3 @@ void ThousandThumbnailsShown(benchmark::State& state)
 BENCHMARK(ThousandThumbnailsShown)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,8 +3,6 @@
 // panel of the real window (off screen) at preview rate 30.
 #include "PreviewRig.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -23,13 +21,3 @@ void PreviewDemoCameraOneSecond(benchmark::State& state)
 BENCHMARK(PreviewDemoCameraOneSecond)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

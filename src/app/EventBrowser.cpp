@@ -151,7 +151,7 @@ void EventBrowser::chooseDay(const std::string& day)
     model_.showEvents({});
     details_.clear();
     const double from = static_cast<double>(dayStart(day));
-    timeline_.showData({from, from + kDaySeconds, {}, {}});
+    timeline_.showData({from, from + kDaySeconds, {}, {}, from});
     worker_.ask([day](EventCatalog& catalog) { return readDay(catalog, day); },
                 [this](DayRead read) { dayRead(std::move(read)); });
 }

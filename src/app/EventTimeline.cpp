@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace varnok {
 namespace {
@@ -14,18 +15,10 @@ namespace {
 constexpr int kHeight = 140;
 // How near a click must come to a short span to choose it.
 constexpr double kReachPixels = 3;
-
-// The samples' curve: the line with the most points, its first and last at
-// the first and last sample. Nothing when there is none to tell by.
-const PlotPolyline* samplesCurve(const TimelineScene& scene, const TimelineData& data)
-{
-    const auto most = std::max_element(scene.lines.begin(), scene.lines.end(),
-                                       [](const auto& a, const auto& b) { return a.points.size() < b.points.size(); });
-    if (most == scene.lines.end() || most->points.size() < 2 || data.samples.size() < 2 ||
-        most->points.front().x >= most->points.back().x || data.samples.front().time >= data.samples.back().time)
-        return nullptr;
-    return &*most;
-}
+// A day is long and its events short: the timeline shows whole minutes
+// from the first measure or event to the last, at least this many seconds.
+constexpr double kMinute = 60;
+constexpr double kShortestShown = 10 * kMinute;
 
 }  // namespace
 
@@ -59,10 +52,30 @@ void EventTimeline::setSpans(std::vector<TimelineSpan> spans)
     update();
 }
 
+TimelineData EventTimeline::shown() const
+{
+    double first = data_.to;
+    double last = data_.from;
+    for (const TimelineSample& sample : data_.samples) {
+        first = std::min(first, sample.time);
+        last = std::max(last, sample.time + 1);
+    }
+    for (const TimelineSpan& span : data_.spans) {
+        first = std::min(first, span.from);
+        last = std::max(last, span.to);
+    }
+    TimelineData shown = data_;
+    if (first > last)
+        return shown;
+    shown.from = std::max(data_.from, std::floor(first / kMinute) * kMinute);
+    shown.to = std::min(data_.to, std::max(std::ceil(last / kMinute) * kMinute, shown.from + kShortestShown));
+    return shown;
+}
+
 const TimelineScene& EventTimeline::scene()
 {
     if (!scene_)
-        scene_ = layoutTimeline(data_, width(), height());
+        scene_ = layoutTimeline(shown(), width(), height());
     return *scene_;
 }
 
@@ -81,16 +94,10 @@ void EventTimeline::resizeEvent(QResizeEvent*)
     scene_.reset();
 }
 
-double EventTimeline::timeAt(double x)
+double EventTimeline::timeAt(double x) const
 {
-    if (const PlotPolyline* curve = samplesCurve(scene(), data_)) {
-        const double firstX = curve->points.front().x;
-        const double first = data_.samples.front().time;
-        const double secondsPerPixel =
-            (data_.samples.back().time - first) / (curve->points.back().x - firstX);
-        return first + (x - firstX) * secondsPerPixel;
-    }
-    return data_.from + x * (data_.to - data_.from) / std::max(1, width());
+    const TimelineMapping shownNow = mapping();
+    return shownNow.from + (x - shownNow.left) / shownNow.width * (shownNow.to - shownNow.from);
 }
 
 void EventTimeline::mousePressEvent(QMouseEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "plot/TimelineMapping.h"
 #include "plot/TimelineScene.h"
 
 #include <QWidget>
@@ -23,6 +24,9 @@ public:
     // Which span is the chosen event's, if any.
     void setChosenSpan(std::optional<std::size_t> span) { chosen_ = span; }
 
+    // Where times and values fall in the widget as it is drawn now.
+    TimelineMapping mapping() const { return timelineMapping(shown(), width(), height()); }
+
     std::function<void(std::size_t span)> spanChosen;
 
 protected:
@@ -32,9 +36,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The stretch of the day that holds its measures and events.
+    TimelineData shown() const;
     const TimelineScene& scene();
-    // The time at x, as far as the scene tells it.
-    double timeAt(double x);
+    // The time under x, as the layout placed the plot.
+    double timeAt(double x) const;
     void choose(std::size_t span);
 
     TimelineData data_;

@@ -13,14 +13,17 @@ constexpr double kLabelGap = 4;
 // Labels are spaced at least this far apart.
 constexpr int kPixelsPerTimeTick = 100;
 constexpr int kPixelsPerValueTick = 40;
+constexpr double kShortestSpan = 1;
 
 void addSpans(TimelineScene& scene, const TimelineData& data, const TimelineMapping& map)
 {
     for (const TimelineSpan& span : data.spans) {
         const double from = std::max(span.from, map.from);
         const double to = std::min(span.to, map.to);
-        if (to > from)
-            scene.rects.push_back({map.xOf(from), map.top, map.xOf(to) - map.xOf(from), map.height, kChangeShade});
+        // A moment's change still shows, however long the stretch.
+        if (to > from || (to == from && span.from == span.to))
+            scene.rects.push_back({map.xOf(from), map.top, std::max(kShortestSpan, map.xOf(to) - map.xOf(from)),
+                                   map.height, kChangeShade});
     }
 }
 
@@ -40,14 +43,14 @@ double textWidth(const std::string& text)
     return static_cast<double>(text.size()) * kLabelAdvance;
 }
 
-void addTimeAxis(TimelineScene& scene, const TimelineMapping& map)
+void addTimeAxis(TimelineScene& scene, const TimelineMapping& map, double clockOrigin)
 {
     const int most = std::max(2, static_cast<int>(map.width) / kPixelsPerTimeTick);
     const double y = map.bottom();
     for (double seconds : timeTicks(map.from, map.to, most)) {
         const double x = map.xOf(seconds);
         addTick(scene, {x, y}, {x, y + kTickLength});
-        const std::string text = clockText(seconds);
+        const std::string text = clockText(seconds - clockOrigin);
         const double baseline = y + kTickLength + kLabelGap + kLabelHeight;
         scene.labels.push_back({{x - textWidth(text) / 2, baseline}, text, kPlotText});
     }
@@ -87,7 +90,7 @@ TimelineScene layoutTimeline(const TimelineData& data, int width, int height)
     TimelineScene scene{std::max(0, width), std::max(0, height), kPlotBackground, {}, {}, {}};
     addSpans(scene, data, map);
     addFrame(scene, map);
-    addTimeAxis(scene, map);
+    addTimeAxis(scene, map, data.clockOrigin);
     addValueAxis(scene, map);
     addLine(scene, series.scoreThreshold, map, kScoreThresholdColour, kThresholdWidth, true);
     addLine(scene, series.productThreshold, map, kProductThresholdColour, kThresholdWidth, true);

@@ -30,6 +30,9 @@ struct TimelineData {
     double to = 0;
     std::vector<TimelineSample> samples;  // by time
     std::vector<TimelineSpan> spans;
+    // Time labels count from here: 0 for seconds into a video, a day's
+    // start for its time of day.
+    double clockOrigin = 0;
 };
 
 struct PlotColour {

@@ -191,6 +191,7 @@ TEST(EventIndexInMonitor, FilesRetentionRemovesTakeTheirEventsRows)
 
     run.form->keepRecordings({0, 1e-9});
     r.show(kChange, 2000);
+    run.level = kQuiet;  // no more snapshots: the sweep after the last one leaves none
     ASSERT_TRUE(run.waitFor([&] { return r.filesIn(".jpg").empty(); }, std::chrono::seconds(30)));
     run.tickMonitoring(false);
     ASSERT_TRUE(run.waitFor([&] { return r.events().empty(); }, std::chrono::seconds(30)))

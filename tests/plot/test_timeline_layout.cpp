@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -80,7 +81,7 @@ TEST(TimelineLayout, SpansAreShadedOnlyWithinTheShownStretch)
     };
     const Case cases[] = {
         {{3, 4}, {3, 4}}, {{-5, 2}, {0, 2}}, {{8, 15}, {8, 10}}, {{-1, 11}, {0, 10}},
-        {{11, 12}, {}},   {{-3, 0}, {}},     {{5, 5}, {}},
+        {{11, 12}, {}},   {{-3, 0}, {}},     {{5, 5}, {5, 5}},
     };
     for (const Case& c : cases) {
         const TimelineData data{0, 10, {sample(1, 10, 10)}, {c.span}};
@@ -94,7 +95,8 @@ TEST(TimelineLayout, SpansAreShadedOnlyWithinTheShownStretch)
         ASSERT_EQ(scene.rects.size(), 1u) << what;
         const PlotRect& rect = scene.rects[0];
         EXPECT_NEAR(rect.x, map.xOf(c.shaded[0]), 1e-6) << what;
-        EXPECT_NEAR(rect.x + rect.width, map.xOf(c.shaded[1]), 1e-6) << what;
+        // A moment is a pixel wide.
+        EXPECT_NEAR(rect.x + rect.width, std::max(map.xOf(c.shaded[1]), map.xOf(c.shaded[0]) + 1), 1e-6) << what;
         EXPECT_EQ(rect.y, map.top) << what;
         EXPECT_EQ(rect.height, map.height) << what;
         EXPECT_EQ(rect.colour, kChangeShade) << what;
@@ -151,6 +153,19 @@ TEST(TimelineLayout, TimeLabelsAreRoundClockTimes)
         EXPECT_EQ(labels, c.labels) << c.from << " to " << c.to;
     }
     EXPECT_EQ(clockText(59.6), "1:00");
+}
+
+// A day's timeline tells the time of day, whatever the day.
+TEST(TimelineLayout, TimesCountFromTheClocksOrigin)
+{
+    const double day = 20000 * 86400.0;
+    const TimelineData data{day + 10 * 3600, day + 11 * 3600, {sample(day + 10 * 3600, 5, 10)}, {}, day};
+    const TimelineScene scene = layoutTimeline(data, kWidth, kHeight);
+    std::vector<std::string> texts;
+    for (const PlotLabel& label : scene.labels)
+        texts.push_back(label.text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "10:00:00"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "11:00:00"), texts.end());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The event browser over an index made as the monitor makes it, driven as an
 // operator and assistive tools drive it.
 #include "app/EventBrowser.h"
+#include "app/EventTimeline.h"
 #include "app/MonitorWindow.h"
 #include "events/EventStore.h"
 #include "record/FileLock.h"
@@ -377,10 +378,15 @@ TEST(EventBrowser, TabGoesFromTheDaysToTheTimelineTheGridAndTheButtons)
     EXPECT_EQ(order, (std::vector<std::string>{"days", "timeline", "events", "eventFiles", "play", "showInFolder",
                                                "deleteEvent"}));
 
-    auto& timeline = child(b.browser, "timeline");
+    auto& timeline = child<EventTimeline>(b.browser, "timeline");
     timeline.setFocus();
     QTest::keyClick(&timeline, Qt::Key_Right);
     EXPECT_EQ(child<QListView>(b.browser, "events").currentIndex().row(), 1) << "the next event on the timeline";
+
+    const TimelineMapping mapping = timeline.mapping();
+    const QPoint onBlue(static_cast<int>(mapping.xOf(indexSeconds("2026-12-16 23:59:59") + 1)), timeline.height() / 2);
+    QTest::mouseClick(&timeline, Qt::LeftButton, {}, onBlue);
+    EXPECT_EQ(child<QListView>(b.browser, "events").currentIndex().row(), 2) << "the event clicked on the timeline";
 }
 
 TEST(EventBrowser, TheTrayMenuAndCtrlHOpenItEvenFromAFieldOfTheMonitorWindow)

@@ -1,5 +1,6 @@
 #include "events/EventIndex.h"
 
+#include <exception>
 #include <utility>
 
 namespace varnok {
@@ -114,7 +115,11 @@ void EventIndex::store(std::vector<Work>& batch)
         transaction.commit();
         writer_.succeeded();
     } catch (const SqliteError& error) {
-        writer_.failed(error);
+        writer_.failed(error.what(), error.damaged());
+    } catch (const std::exception& error) {
+        // A thumbnail that could not be made, memory that ran out: the
+        // batch is lost, the monitor goes on.
+        writer_.failed(error.what(), false);
     }
 }
 

@@ -110,7 +110,9 @@ void EventStore::setThumbnail(std::int64_t id, std::span<const std::uint8_t> jpe
 
 void EventStore::addFile(std::int64_t id, const IndexedFile& file)
 {
-    db_.prepare("INSERT OR IGNORE INTO files(event, path, kind) VALUES(?, ?, ?)")
+    // The browser may have deleted the event meanwhile: its file is not kept.
+    db_.prepare("INSERT OR IGNORE INTO files(event, path, kind)"
+                " SELECT ?1, ?2, ?3 WHERE EXISTS (SELECT 1 FROM events WHERE id = ?1)")
         .bind(1, id)
         .bind(2, sameFile(file.path))
         .bind(3, file.kind)

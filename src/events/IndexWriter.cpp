@@ -28,9 +28,12 @@ std::optional<std::int64_t> IndexWriter::rowOf(EventKey key) const
     return row == rows_.end() ? std::nullopt : std::optional(row->second);
 }
 
+// Only the newest events are still told of: the rows of older ones are
+// forgotten, so that weeks of events leave no trace here.
 void IndexWriter::begin(EventKey key, const IndexedEvent& event)
 {
     rows_[key] = store_->addEvent(event);
+    rows_.erase(rows_.begin(), rows_.lower_bound(key - 1));
 }
 
 void IndexWriter::grow(const EventGrowth& growth)
@@ -49,14 +52,14 @@ void IndexWriter::addFile(EventKey key, const IndexedFile& file)
         store_->addFile(*row, file);
 }
 
-void IndexWriter::failed(const SqliteError& error)
+void IndexWriter::failed(const std::string& why, bool damaged)
 {
-    if (error.damaged()) {
+    if (damaged) {
         reopen();
         return;
     }
     if (!std::exchange(writeFailureTold_, true))
-        troubles_.push_back({IndexTrouble::Kind::CannotWrite, error.what()});
+        troubles_.push_back({IndexTrouble::Kind::CannotWrite, why});
 }
 
 // The rows of a damaged file are gone with it: events the window still

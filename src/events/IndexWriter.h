@@ -51,7 +51,7 @@ public:
 
     // A write failed: a damaged file is moved aside and the index rebuilt;
     // any other failure is told once until a write succeeds again.
-    void failed(const SqliteError& error);
+    void failed(const std::string& why, bool damaged);
     void succeeded() { writeFailureTold_ = false; }
     std::vector<IndexTrouble> takeTroubles();
 

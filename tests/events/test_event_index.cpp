@@ -180,6 +180,30 @@ TEST(EventIndexFile, DeletingAnEventRemovesItsFilesButNotOneBeingWritten)
     EXPECT_EQ(pathsOf(events[0]), saved.recording);
 }
 
+// The browser deleted the event the monitor is still recording: what the
+// monitor goes on telling of it is let go, and the second's measures stay.
+TEST(EventIndexFile, AnEventDeletedWhileItRunsTakesNoFilesAndLosesNoMeasures)
+{
+    SavedFiles saved;
+    EventIndex index(saved.database);
+    index.open(saved.folder.string());
+    const double noon = *stampSeconds("2026-12-01(12-00-00)");
+    index.begin(7, eventAt(noon));
+    index.settle();
+    EventCatalog catalog(saved.database);
+    const std::vector<IndexedEvent> before = saved.eventsOnFirst();
+    ASSERT_EQ(before.size(), 3u);
+    ASSERT_TRUE(catalog.removeEvent(before.back().id));
+
+    index.addFile(7, {saved.touch("2026-12-01(12-00-01).jpg"), "snapshot"});
+    index.secondOver({static_cast<std::int64_t>(noon) + 1, 10, 20, 3, 6},
+                     EventGrowth{7, noon + 1, 10, 20, Frame24(8, 8)});
+    index.settle();
+    EXPECT_TRUE(index.takeTroubles().empty());
+    EXPECT_EQ(saved.eventsOnFirst().size(), 2u);
+    EXPECT_EQ(catalog.measures(0, static_cast<std::int64_t>(noon) + 10).size(), 1u);
+}
+
 // Retention by age takes the seconds and events before the oldest day kept,
 // and by size the events whose files all went.
 TEST(EventIndexFile, RetentionPrunesRowsWithTheirFilesAndByAge)

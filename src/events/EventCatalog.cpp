@@ -1,11 +1,15 @@
 #include "events/EventCatalog.h"
 
 #include "events/EventFiles.h"
+#include "events/EventTimes.h"
 
 #include <map>
+#include <optional>
 
 namespace varnok {
 namespace {
+
+constexpr double kDaySeconds = 24 * 60 * 60;
 
 // Gone already counts as removed: a file deleted by hand must not keep its
 // event in the list.
@@ -36,11 +40,13 @@ std::vector<DayCount> EventCatalog::days()
 
 std::vector<IndexedEvent> EventCatalog::eventsOn(const std::string& day)
 {
+    const std::optional<double> start = stampSeconds(day + "(00-00-00)");
+    if (!start)
+        return {};
     SqliteStatement query = db_.prepare(
         "SELECT id, started, ended, score_threshold, product_threshold, peak_score, peak_product, mode,"
-        " thumbnail IS NOT NULL FROM events WHERE started >= unixepoch(?1) AND started < unixepoch(?1, '+1 day')"
-        " ORDER BY started, id");
-    query.bind(1, day);
+        " thumbnail IS NOT NULL FROM events WHERE started >= ?1 AND started < ?2 ORDER BY started, id");
+    query.bind(1, *start).bind(2, *start + kDaySeconds);
     std::vector<IndexedEvent> events;
     std::map<std::int64_t, std::size_t> byId;
     while (query.step()) {
@@ -51,11 +57,12 @@ std::vector<IndexedEvent> EventCatalog::eventsOn(const std::string& day)
     }
     SqliteStatement files = db_.prepare(
         "SELECT files.event, files.path, files.kind FROM files JOIN events ON events.id = files.event"
-        " WHERE events.started >= unixepoch(?1) AND events.started < unixepoch(?1, '+1 day')"
-        " ORDER BY files.path");
-    files.bind(1, day);
+        " WHERE events.started >= ?1 AND events.started < ?2 ORDER BY files.path");
+    files.bind(1, *start).bind(2, *start + kDaySeconds);
+    // An event the writer committed between the two reads waits for the next.
     while (files.step())
-        events[byId.at(files.integer(0))].files.push_back({files.text(1), files.text(2)});
+        if (const auto event = byId.find(files.integer(0)); event != byId.end())
+            events[event->second].files.push_back({files.text(1), files.text(2)});
     return events;
 }
 
@@ -79,8 +86,11 @@ std::vector<std::uint8_t> EventCatalog::thumbnail(std::int64_t event)
     return query.step() ? query.blob(0) : std::vector<std::uint8_t>();
 }
 
+// Under the write lock, so that no file the monitor adds meanwhile is left
+// on disk without its row.
 bool EventCatalog::removeEvent(std::int64_t event)
 {
+    SqliteTransaction transaction(db_);
     SqliteStatement files = db_.prepare("SELECT path FROM files WHERE event = ?");
     files.bind(1, event);
     bool allGone = true;
@@ -88,6 +98,7 @@ bool EventCatalog::removeEvent(std::int64_t event)
         allGone = removeFile(files.text(0)) && allGone;
     if (allGone)
         db_.prepare("DELETE FROM events WHERE id = ?").bind(1, event).run();
+    transaction.commit();
     return allGone;
 }
 

@@ -43,7 +43,7 @@ void EventIndex::begin(EventKey key, IndexedEvent event)
 void EventIndex::secondOver(SecondMeasure measure, std::optional<EventGrowth> growth)
 {
     post([measure, growth = std::move(growth)](IndexWriter& writer) {
-        writer.store().putMeasure(measure);
+        writer.measured(measure);
         if (growth)
             writer.grow(*growth);
     });
@@ -96,26 +96,32 @@ void EventIndex::run()
 }
 
 // Work for an index that could not be opened is dropped: the monitor runs on
-// without one, and said so once.
+// without one, and said so once. Work that failed is tried once more with
+// the next, so that a moment's trouble (a lock held by a reader, a second
+// of a full disk) loses nothing.
 void EventIndex::store(std::vector<Work>& batch)
 {
-    std::vector<Work> writes;
+    std::vector<Work> writes = std::exchange(failed_, {});
+    const std::size_t retried = writes.size();
     for (Work& work : batch) {
         if (work.opens)
             work.run(writer_);
-        else if (writer_.isOpen())
+        else
             writes.push_back(std::move(work));
     }
-    if (writes.empty())
+    writer_.openAgainWhenDue();
+    if (writes.empty() || !writer_.isOpen())
         return;
     try {
         SqliteTransaction transaction(writer_.store().database());
         for (Work& work : writes)
             work.run(writer_);
         transaction.commit();
-        writer_.succeeded();
+        writer_.committed();
     } catch (const SqliteError& error) {
         writer_.failed(error.what(), error.damaged());
+        failed_.assign(std::make_move_iterator(writes.begin() + static_cast<std::ptrdiff_t>(retried)),
+                       std::make_move_iterator(writes.end()));
     } catch (const std::exception& error) {
         // A thumbnail that could not be made, memory that ran out: the
         // batch is lost, the monitor goes on.

@@ -8,7 +8,7 @@ namespace varnok {
 // how one is made.
 inline constexpr std::string_view kEventSchema = R"sql(
 CREATE TABLE IF NOT EXISTS events(
-    id INTEGER PRIMARY KEY,
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
     started REAL NOT NULL,
     ended REAL NOT NULL,
     score_threshold INTEGER NOT NULL,
@@ -18,6 +18,7 @@ CREATE TABLE IF NOT EXISTS events(
     mode TEXT NOT NULL,
     thumbnail BLOB);
 CREATE INDEX IF NOT EXISTS events_by_start ON events(started);
+CREATE INDEX IF NOT EXISTS events_by_end ON events(ended);
 CREATE TABLE IF NOT EXISTS files(
     event INTEGER NOT NULL REFERENCES events(id) ON DELETE CASCADE,
     path TEXT NOT NULL,

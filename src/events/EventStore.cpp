@@ -154,6 +154,11 @@ void EventStore::forgetFiles(const std::vector<std::string>& paths)
 void EventStore::forgetBefore(std::int64_t second)
 {
     db_.prepare("DELETE FROM events WHERE ended < ?").bind(1, static_cast<double>(second)).run();
+    forgetMeasuresBefore(second);
+}
+
+void EventStore::forgetMeasuresBefore(std::int64_t second)
+{
     db_.prepare("DELETE FROM measures WHERE second < ?").bind(1, second).run();
 }
 

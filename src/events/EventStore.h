@@ -47,6 +47,7 @@ public:
     void forgetFiles(const std::vector<std::string>& paths);
     // Events and measures from before `second` go (retention by age).
     void forgetBefore(std::int64_t second);
+    void forgetMeasuresBefore(std::int64_t second);
 
     SqliteDatabase& database() { return db_; }
 

@@ -75,15 +75,20 @@ void EventTracker::beginEvent(const JudgedMeasurement& m, const std::string& mod
 }
 
 // What an event gained was stored with the seconds before: by now, over
-// two quiet seconds later, there is nothing left to send.
+// two quiet seconds later, there is nothing left to send. A clock set back
+// (the end of summer time) ends the event too.
 void EventTracker::endEventIfQuiet(double now)
 {
-    if (event_ && now - event_->growth.end > kQuietSecondsBetweenEvents)
+    if (event_ && std::abs(now - event_->growth.end) > kQuietSecondsBetweenEvents)
         event_.reset();
 }
 
+// A recording that starts may hold the measuring for its whole length: the
+// second of the change is stored now, not once measuring goes on.
 void EventTracker::fileMade(IndexedFile file)
 {
+    if (second_)
+        endSecond();
     if (lastEvent_)
         index_.addFile(*lastEvent_, std::move(file));
 }

@@ -204,6 +204,38 @@ TEST(EventIndexFile, AnEventDeletedWhileItRunsTakesNoFilesAndLosesNoMeasures)
     EXPECT_EQ(catalog.measures(0, static_cast<std::int64_t>(noon) + 10).size(), 1u);
 }
 
+// A user's sqlite3 shell holds the write lock too long: the batch that
+// waited in vain is told once and stored with the next.
+TEST(EventIndexFile, ABatchThatFailsIsToldOnceAndStoredWithTheNext)
+{
+    SavedFiles saved;
+    EventIndex index(saved.database);
+    index.open(saved.folder.string());
+    index.settle();
+    const double noon = *stampSeconds("2026-12-01(12-00-00)");
+    const auto second = static_cast<std::int64_t>(noon);
+    {
+        SqliteDatabase shell(saved.database, false);
+        shell.execute("BEGIN IMMEDIATE");
+        index.begin(1, eventAt(noon));
+        index.secondOver({second, 10, 20, 3, 6}, EventGrowth{1, noon + 0.5, 12, 24, std::nullopt});
+        index.settle();
+        const std::vector<IndexTrouble> troubles = index.takeTroubles();
+        ASSERT_EQ(troubles.size(), 1u);
+        EXPECT_EQ(troubles[0].kind, IndexTrouble::Kind::CannotWrite);
+        shell.execute("ROLLBACK");
+    }
+    index.secondOver({second + 1, 11, 22, 3, 6}, EventGrowth{1, noon + 1.5, 13, 26, std::nullopt});
+    index.settle();
+    EXPECT_TRUE(index.takeTroubles().empty());
+    const std::vector<IndexedEvent> events = saved.eventsOnFirst();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].start, noon);
+    EXPECT_EQ(events[2].end, noon + 1.5);
+    EXPECT_EQ(events[2].peakScore, 13);
+    EXPECT_EQ(EventCatalog(saved.database).measures(second, second + 2).size(), 2u);
+}
+
 // Retention by age takes the seconds and events before the oldest day kept,
 // and by size the events whose files all went.
 TEST(EventIndexFile, RetentionPrunesRowsWithTheirFilesAndByAge)

@@ -2,6 +2,9 @@
 
 #include <QMetaObject>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <exception>
 
 namespace varnok {
@@ -42,13 +45,21 @@ void EventCatalogWorker::run(std::function<std::function<void()>(EventCatalog&)>
     });
 }
 
+// A damaged index is moved aside and a new one made in its place: the
+// catalog follows the file by its name, not the one it first opened.
 EventCatalog& EventCatalogWorker::catalog()
 {
-    if (!catalog_) {
-        std::error_code error;
-        if (!std::filesystem::exists(database_, error) && !error)
+    struct stat file {};
+    if (::stat(database_.c_str(), &file) != 0) {
+        catalog_.reset();
+        if (errno == ENOENT)
             throw NoIndexYet{};
+    } else if (file.st_ino != openedFile_) {
+        catalog_.reset();
+    }
+    if (!catalog_) {
         catalog_.emplace(database_);
+        openedFile_ = file.st_ino;
     }
     return *catalog_;
 }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -43,13 +45,15 @@ public:
 
 private:
     void run(std::function<std::function<void()>(EventCatalog&)> job);
-    // Opened at the first question that finds the file; worker thread only.
+    // Opened at the first question that finds the file, and again when the
+    // file was replaced; worker thread only.
     EventCatalog& catalog();
 
     const std::filesystem::path database_;
     QObject& receiver_;
     const std::function<void(const std::optional<QString>&)> trouble_;
     std::optional<EventCatalog> catalog_;
+    ino_t openedFile_ = 0;  // the file the catalog reads
     QThreadPool pool_;
 };
 

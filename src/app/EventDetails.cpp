@@ -100,9 +100,11 @@ void EventDetails::present(const IndexedEvent& event)
     delete_.setEnabled(true);
 }
 
+// A look read for an earlier copy of the event (live, before a file was
+// added) is not this one's: its next look follows.
 void EventDetails::showLook(const EventLook& look)
 {
-    if (!event_ || event_->id != look.event)
+    if (!event_ || event_->id != look.event || look.present.size() != event_->files.size())
         return;
     if (!look.picture.isNull())
         picture_.setPixmap(QPixmap::fromImage(

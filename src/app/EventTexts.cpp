@@ -47,6 +47,8 @@ QString modeName(std::string_view mode)
         return QStringLiteral("圖片轉影片模式");
     if (mode == "compressed")
         return QStringLiteral("影像壓縮模式");
+    if (mode == "recording")
+        return QStringLiteral("錄影");
     return QStringLiteral("僅監控");
 }
 

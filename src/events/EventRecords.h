@@ -26,7 +26,9 @@ struct IndexedEvent {
     int productThreshold = 0;
     int peakScore = 0;
     int peakProduct = 0;
-    std::string mode;  // "none", "snapshots", "clip" or "compressed"
+    // "none", "snapshots", "clip" or "compressed"; "recording" for a clip
+    // or compressed recording taken in from the save folder.
+    std::string mode;
     std::vector<IndexedFile> files;
     bool hasThumbnail = false;
 };

@@ -7,8 +7,8 @@
 namespace varnok {
 
 // Files stamped at most this far apart belong to one event: a series of
-// snapshots, a second apart, is one.
-inline constexpr double kIntakeGapSeconds = 2;
+// snapshots, even seconds apart, is one.
+inline constexpr double kIntakeGapSeconds = 10;
 
 // Takes the monitor's files in `folder` into a new index as events, by the
 // times in their names: the measures they were made on are not known, so

@@ -357,6 +357,12 @@ TEST(EventBrowser, LiveFollowsTodayAsTheMonitorIndexesIt)
 
     fx.index.store().forgetFiles({made.recording.string(), made.snapshot.string()});  // as retention does
     ASSERT_TRUE(soon([&] { return b.events().rowCount() == 0; })) << b.events().rowCount();
+
+    // The monitor found its index damaged, moved it aside and made another.
+    fs::rename(fx.index.database(), fx.index.database().string() + ".damaged");
+    EventStore rebuilt(fx.index.database());
+    rebuilt.addEvent({0, now, now + 1, 30, 900, 50, 2000, "snapshots", {}, false});
+    EXPECT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << "the browser reads the new index";
 }
 
 TEST(EventBrowser, TabGoesFromTheDaysToTheTimelineTheGridAndTheButtons)

@@ -4,6 +4,8 @@
 #include "plot/TimelineTicks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 
 namespace varnok {
 namespace {
@@ -14,6 +16,8 @@ constexpr double kLabelGap = 4;
 constexpr int kPixelsPerTimeTick = 100;
 constexpr int kPixelsPerValueTick = 40;
 constexpr double kShortestSpan = 1;
+// Lines with more points than this many a pixel column are thinned.
+constexpr std::size_t kThinningFactor = 4;
 
 void addSpans(TimelineScene& scene, const TimelineData& data, const TimelineMapping& map)
 {
@@ -69,6 +73,29 @@ void addValueAxis(TimelineScene& scene, const TimelineMapping& map)
     }
 }
 
+// Far more points than pixel columns (a day of seconds) draw as each
+// column's first, lowest, highest and last point do, in their order.
+std::vector<PlotPoint> thinned(const std::vector<PlotPoint>& points)
+{
+    std::vector<PlotPoint> kept;
+    std::size_t last = points.size();
+    for (std::size_t begin = 0, end = 0; begin < points.size(); begin = end) {
+        const double column = std::floor(points[begin].x);
+        std::size_t low = begin;
+        std::size_t high = begin;
+        for (end = begin; end < points.size() && std::floor(points[end].x) == column; ++end) {
+            if (points[end].y < points[low].y)
+                low = end;
+            if (points[end].y > points[high].y)
+                high = end;
+        }
+        for (const std::size_t pick : {begin, std::min(low, high), std::max(low, high), end - 1})
+            if (pick != last)
+                kept.push_back(points[last = pick]);
+    }
+    return kept;
+}
+
 void addLine(TimelineScene& scene, const std::vector<PlotPoint>& line, const TimelineMapping& map,
              PlotColour colour, double width, bool dashed)
 {
@@ -78,6 +105,8 @@ void addLine(TimelineScene& scene, const std::vector<PlotPoint>& line, const Tim
     mapped.points.reserve(line.size());
     for (const PlotPoint& point : line)
         mapped.points.push_back({map.xOf(point.x), map.yOf(point.y)});
+    if (mapped.points.size() > kThinningFactor * static_cast<std::size_t>(std::max(1.0, map.width)))
+        mapped.points = thinned(mapped.points);
     scene.lines.push_back(std::move(mapped));
 }
 

@@ -155,6 +155,30 @@ TEST(TimelineLayout, TimeLabelsAreRoundClockTimes)
     EXPECT_EQ(clockText(59.6), "1:00");
 }
 
+// A day of seconds in a few hundred pixels: each column keeps its extremes,
+// so that no peak is lost, and the painter gets a few points a column.
+TEST(TimelineLayout, ALineOfFarMorePointsThanPixelsKeepsEveryColumnsPeak)
+{
+    TimelineData data{0, 86400, {}, {}};
+    for (int second = 0; second < 86400; ++second)
+        data.samples.push_back(sample(second, second % 997 == 0 ? 90 + second % 7 : second % 13, 40));
+    const TimelineScene scene = layoutTimeline(data, kWidth, kHeight);
+    const TimelineMapping map = timelineMapping(data, kWidth, kHeight);
+    const PlotPolyline* score = lineOf(scene, kScoreColour);
+    ASSERT_NE(score, nullptr);
+    EXPECT_LE(score->points.size(), 4 * static_cast<std::size_t>(map.width) + 8);
+    for (int second = 0; second < 86400; second += 997) {
+        const double x = map.xOf(second);
+        const double y = map.yOf(90 + second % 7);
+        const bool drawn = std::any_of(score->points.begin(), score->points.end(), [&](const PlotPoint& p) {
+            return std::abs(p.x - x) < 1e-6 && std::abs(p.y - y) < 1e-6;
+        });
+        EXPECT_TRUE(drawn) << "the peak at " << second;
+    }
+    for (std::size_t i = 1; i < score->points.size(); ++i)
+        EXPECT_LE(score->points[i - 1].x, score->points[i].x);
+}
+
 // A day's timeline tells the time of day, whatever the day.
 TEST(TimelineLayout, TimesCountFromTheClocksOrigin)
 {

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <limits>
@@ -55,9 +56,14 @@ TEST(ProgramEventIndex, AKillInTheMiddleOfAnEventLeavesItEndingAtTheLastSecondSt
     const std::vector<IndexedEvent> events = catalog.eventsOn(catalog.days().front().day);
     ASSERT_FALSE(events.empty());
     const IndexedEvent& event = events.back();
+    // The figure may have left the room before the kill: the event ends in
+    // the last second stored that saw change.
     const std::vector<SecondMeasure> seconds = catalog.measures(0, std::numeric_limits<std::int64_t>::max());
-    ASSERT_FALSE(seconds.empty());
-    EXPECT_EQ(static_cast<std::int64_t>(std::floor(event.end)), seconds.back().second);
+    const auto lastChange = std::find_if(seconds.rbegin(), seconds.rend(), [](const SecondMeasure& s) {
+        return s.score >= s.scoreThreshold && s.product >= s.productThreshold;
+    });
+    ASSERT_NE(lastChange, seconds.rend());
+    EXPECT_EQ(static_cast<std::int64_t>(std::floor(event.end)), lastChange->second);
     EXPECT_GT(event.peakScore, event.scoreThreshold);
     EXPECT_TRUE(event.hasThumbnail);
     ASSERT_FALSE(event.files.empty()) << "the snapshots of the event";

@@ -1,9 +1,17 @@
 #include "events/EventIndex.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
 namespace varnok {
+namespace {
+
+// About two minutes of monitoring: a second's measures, and now and then an
+// event's row, growth or file.
+constexpr std::size_t kMostKeptWork = 240;
+
+}  // namespace
 
 EventIndex::EventIndex(std::filesystem::path database) : writer_(std::move(database)), thread_([this] { run(); }) {}
 
@@ -96,13 +104,13 @@ void EventIndex::run()
 }
 
 // Work for an index that could not be opened is dropped: the monitor runs on
-// without one, and said so once. Work that failed is tried once more with
-// the next, so that a moment's trouble (a lock held by a reader, a second
-// of a full disk) loses nothing.
+// without one, and said so once. Work that failed is tried again with the
+// next, so that a while's trouble (a lock held by a reader, a full disk)
+// loses nothing; the newest kMostKeptWork of it, so that lasting trouble
+// holds no more than a couple of minutes' worth.
 void EventIndex::store(std::vector<Work>& batch)
 {
     std::vector<Work> writes = std::exchange(failed_, {});
-    const std::size_t retried = writes.size();
     for (Work& work : batch) {
         if (work.opens)
             work.run(writer_);
@@ -120,7 +128,8 @@ void EventIndex::store(std::vector<Work>& batch)
         writer_.committed();
     } catch (const SqliteError& error) {
         writer_.failed(error.what(), error.damaged());
-        failed_.assign(std::make_move_iterator(writes.begin() + static_cast<std::ptrdiff_t>(retried)),
+        const std::size_t dropped = writes.size() - std::min(writes.size(), kMostKeptWork);
+        failed_.assign(std::make_move_iterator(writes.begin() + static_cast<std::ptrdiff_t>(dropped)),
                        std::make_move_iterator(writes.end()));
     } catch (const std::exception& error) {
         // A thumbnail that could not be made, memory that ran out: the

@@ -62,7 +62,7 @@ private:
     std::condition_variable wake_;
     std::condition_variable settled_;
     std::vector<Work> queue_;
-    std::vector<Work> failed_;  // the index's thread's own: to try once more
+    std::vector<Work> failed_;  // the index's thread's own: to try again
     std::vector<IndexTrouble> troubles_;
     bool busy_ = false;
     bool stopping_ = false;

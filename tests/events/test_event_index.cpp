@@ -204,9 +204,9 @@ TEST(EventIndexFile, AnEventDeletedWhileItRunsTakesNoFilesAndLosesNoMeasures)
     EXPECT_EQ(catalog.measures(0, static_cast<std::int64_t>(noon) + 10).size(), 1u);
 }
 
-// A user's sqlite3 shell holds the write lock too long: the batch that
-// waited in vain is told once and stored with the next.
-TEST(EventIndexFile, ABatchThatFailsIsToldOnceAndStoredWithTheNext)
+// A user's sqlite3 shell holds the write lock too long: the batches that
+// waited in vain are told once and stored once the lock is let go.
+TEST(EventIndexFile, BatchesThatFailAreToldOnceAndStoredWithTheNext)
 {
     SavedFiles saved;
     EventIndex index(saved.database);
@@ -218,6 +218,7 @@ TEST(EventIndexFile, ABatchThatFailsIsToldOnceAndStoredWithTheNext)
         SqliteDatabase shell(saved.database, false);
         shell.execute("BEGIN IMMEDIATE");
         index.begin(1, eventAt(noon));
+        index.settle();
         index.secondOver({second, 10, 20, 3, 6}, EventGrowth{1, noon + 0.5, 12, 24, std::nullopt});
         index.settle();
         const std::vector<IndexTrouble> troubles = index.takeTroubles();

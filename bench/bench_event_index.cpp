@@ -44,9 +44,7 @@ void BM_MeasurementOnTheWindowsThread(benchmark::State& state)
             tracker.fileMade({"/saves/" + std::to_string(n) + ".jpg", "snapshot"});
         ++n;
     }
-    state.PauseTiming();
-    index.settle();
-    state.ResumeTiming();
+    index.settle();  // after the timed loop: the index's own thread's work
 }
 BENCHMARK(BM_MeasurementOnTheWindowsThread)->Unit(benchmark::kMicrosecond);
 
@@ -67,7 +65,7 @@ void BM_SecondsStored(benchmark::State& state)
                                                          benchmark::Counter::kIsRate);
 }
 // One a wake, as monitoring sends them, and many a wake, as after a stall.
-BENCHMARK(BM_SecondsStored)->Arg(1)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SecondsStored)->Arg(1)->Arg(100)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_EventsStored(benchmark::State& state)
 {
@@ -94,7 +92,7 @@ void BM_EventsStored(benchmark::State& state)
     state.counters["events_per_s"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_EventsStored)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventsStored)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

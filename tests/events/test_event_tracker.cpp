@@ -1,12 +1,12 @@
 // How measurements become the index's events and seconds.
 #include "events/EventCatalog.h"
 #include "events/EventIndex.h"
+#include "support/IndexedRows.h"
 #include "events/EventTracker.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <limits>
 
 namespace varnok::test {
 namespace {
@@ -25,21 +25,8 @@ struct Tracked {
     {
         tracker.measured({kNoon + at, score, 2 * score, 10, 20, change}, "snapshots", frame);
     }
-    std::vector<IndexedEvent> events()
-    {
-        index.settle();
-        EventCatalog catalog(database);
-        std::vector<IndexedEvent> all;
-        for (const DayCount& day : catalog.days())
-            for (IndexedEvent& event : catalog.eventsOn(day.day))
-                all.push_back(std::move(event));
-        return all;
-    }
-    std::vector<SecondMeasure> seconds()
-    {
-        index.settle();
-        return EventCatalog(database).measures(0, std::numeric_limits<std::int64_t>::max());
-    }
+    std::vector<IndexedEvent> events() { return storedEvents(index, database); }
+    std::vector<SecondMeasure> seconds() { return storedSeconds(index, database); }
 };
 
 // Changes up to two seconds apart make one event; quiet measurements

@@ -4,6 +4,7 @@
 #include "events/EventCatalog.h"
 #include "events/EventIndex.h"
 #include "support/DecodedJpeg.h"
+#include "support/IndexedRows.h"
 #include "support/MonitoringFixture.h"
 #include "support/VideoFixture.h"
 
@@ -46,21 +47,8 @@ struct IndexedRun {
         run->level = level;
         run->clock.advance(ms);
     }
-    std::vector<IndexedEvent> events()
-    {
-        index.settle();
-        EventCatalog catalog(database);
-        std::vector<IndexedEvent> all;
-        for (const DayCount& day : catalog.days())
-            for (IndexedEvent& event : catalog.eventsOn(day.day))
-                all.push_back(std::move(event));
-        return all;
-    }
-    std::vector<SecondMeasure> measures()
-    {
-        index.settle();
-        return EventCatalog(database).measures(0, std::numeric_limits<std::int64_t>::max());
-    }
+    std::vector<IndexedEvent> events() { return storedEvents(index, database); }
+    std::vector<SecondMeasure> seconds() { return storedSeconds(index, database); }
     std::set<std::string> filesIn(const char* extension) const
     {
         std::set<std::string> found;
@@ -151,7 +139,7 @@ TEST(EventIndexInMonitor, EverySecondOfMonitoringKeepsItsHighestMeasuresAndTheTh
     r.show(kQuiet, 2000);
     run.tickMonitoring(false);
 
-    const std::vector<SecondMeasure> seconds = r.measures();
+    const std::vector<SecondMeasure> seconds = r.seconds();
     ASSERT_GE(seconds.size(), 5u);
     for (std::size_t i = 1; i < seconds.size(); ++i)
         EXPECT_EQ(seconds[i].second, seconds[i - 1].second + 1) << "no second of monitoring left out";

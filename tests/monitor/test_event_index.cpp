@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -162,6 +163,21 @@ TEST(EventIndexInMonitor, EverySecondOfMonitoringKeepsItsHighestMeasuresAndTheTh
     EXPECT_EQ(picture.height, 48);
     for (unsigned char level : picture.rgb)
         EXPECT_NEAR(level, kChange, 3) << "the frame measured at the peak";
+}
+
+// The damaged index found at start is told in the monitor's log, once.
+TEST(EventIndexInMonitor, ADamagedIndexIsToldInTheLogOnce)
+{
+    TempFolder home;
+    const fs::path database = home.path() / "events.sqlite";
+    std::ofstream(database) << "not an index";
+    EventIndex index(database);
+    Monitoring run(FrameSize{64, 48}, 0, nullptr, &index);
+    const std::string line = "事件索引已損壞，移至 " + database.string() + ".damaged，重新建立";
+    ASSERT_TRUE(run.waitFor([&] { return countOf(run.form->Memo1.text(), line) == 1; }, std::chrono::seconds(30)))
+        << run.form->Memo1.text();
+    run.clock.advance(5000);
+    EXPECT_EQ(countOf(run.form->Memo1.text(), line), 1u);
 }
 
 // A sweep's removals reach the index: the event of a file that went goes

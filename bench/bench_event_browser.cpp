@@ -1,7 +1,8 @@
 // The event browser over a full index, off screen: (a) the time from opening
 // to the newest day's events listed, over 10,000 events on 100 days, each day
 // with a full day of measures on the newest; (b) the resident memory the
-// thumbnails of 1,000 events on one day take once all are shown.
+// thumbnails of 1,000 events on one day take once each was shown, one after
+// another as scrolling through them shows them.
 #include "app/EventBrowser.h"
 #include "events/EventStore.h"
 #include "support/ResidentMemory.h"
@@ -98,15 +99,10 @@ void ThousandThumbnailsShown(benchmark::State& state)
         const auto loaded = [&](int row) {
             return model.data(model.index(row, 0), Qt::DecorationRole).value<QPixmap>().cacheKey() != placeholder;
         };
-        // Each tile drawn once, as scrolling through them all would.
+        // Each tile drawn until its thumbnail shows, as scrolling through
+        // them all would; only the newest few screens' stay decoded.
         for (int row = 0; row < 1000; ++row)
-            loaded(row);
-        waitFor([&] {
-            for (int row = 0; row < 1000; ++row)
-                if (!loaded(row))
-                    return false;
-            return true;
-        });
+            waitFor([&] { return loaded(row); });
         state.counters["thumbnails_MiB"] = test::residentMiB() - before;
     }
 }

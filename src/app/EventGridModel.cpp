@@ -29,6 +29,8 @@ void EventGridModel::showEvents(std::vector<IndexedEvent> events)
 {
     beginResetModel();
     tiles_.clear();
+    arrivals_.clear();
+    kept_ = 0;
     for (IndexedEvent& event : events)
         tiles_.push_back({std::move(event), {}, false});
     endResetModel();
@@ -80,6 +82,8 @@ void EventGridModel::removeEvent(std::int64_t event)
     if (row < 0)
         return;
     beginRemoveRows({}, row, row);
+    if (!tiles_[static_cast<std::size_t>(row)].thumbnail.isNull())
+        --kept_;
     tiles_.erase(tiles_.begin() + row);
     endRemoveRows();
 }
@@ -89,8 +93,33 @@ void EventGridModel::setThumbnail(std::int64_t event, const QImage& picture)
     const int row = rowOf(event);
     if (row < 0 || picture.isNull())
         return;
-    tiles_[static_cast<std::size_t>(row)].thumbnail = QPixmap::fromImage(picture);
+    Tile& tile = tiles_[static_cast<std::size_t>(row)];
+    if (tile.thumbnail.isNull())
+        ++kept_;
+    tile.thumbnail = QPixmap::fromImage(picture);
+    tile.loaded = ++arrived_;
+    arrivals_.push_back({event, arrived_});
     emit dataChanged(index(row), index(row), {Qt::DecorationRole});
+    forgetOldestThumbnails();
+}
+
+void EventGridModel::forgetOldestThumbnails()
+{
+    // Arrivals of thumbnails since replaced or gone count for nothing: they
+    // go too, once there are many.
+    while ((kept_ > kMostThumbnailsKept || arrivals_.size() > 4 * kMostThumbnailsKept) && !arrivals_.empty()) {
+        const Arrival oldest = arrivals_.front();
+        arrivals_.pop_front();
+        const int row = rowOf(oldest.event);
+        if (row < 0)
+            continue;
+        Tile& tile = tiles_[static_cast<std::size_t>(row)];
+        if (tile.loaded != oldest.number || tile.thumbnail.isNull())
+            continue;
+        tile.thumbnail = QPixmap();
+        tile.asked = false;
+        --kept_;
+    }
 }
 
 const IndexedEvent* EventGridModel::eventAt(const QModelIndex& index) const

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -17,6 +19,10 @@ inline constexpr QSize kThumbnailSize{128, 96};
 
 // Shown in place of a thumbnail not loaded yet, or of none.
 QPixmap placeholderThumbnail();
+
+// The thumbnails kept decoded at most: a few screens of tiles. Those looked
+// at longest ago go, and are asked for again when drawn again.
+inline constexpr std::size_t kMostThumbnailsKept = 256;
 
 // A day's events as the grid shows them: a thumbnail each, with its time,
 // length and peak score. A thumbnail is asked for (`wanted`) the first time
@@ -47,7 +53,15 @@ private:
         IndexedEvent event;
         QPixmap thumbnail;
         bool asked = false;
+        std::uint64_t loaded = 0;  // when its thumbnail came, in arrivals
     };
+    struct Arrival {
+        std::int64_t event;
+        std::uint64_t number;
+    };
+
+    // Lets the thumbnails that came first go, beyond kMostThumbnailsKept.
+    void forgetOldestThumbnails();
 
     void keepOnly(const std::vector<IndexedEvent>& events);
     QPixmap thumbnailOf(std::size_t row) const;
@@ -56,6 +70,9 @@ private:
     std::function<void(std::int64_t)> wanted_;
     // Mutable: drawing a tile is what asks for its thumbnail.
     mutable std::vector<Tile> tiles_;
+    std::deque<Arrival> arrivals_;  // a thumbnail's may be there twice: its latest counts
+    std::uint64_t arrived_ = 0;
+    std::size_t kept_ = 0;  // tiles holding a thumbnail
 };
 
 }  // namespace varnok

@@ -1,6 +1,7 @@
 // The event browser over an index made as the monitor makes it, driven as an
 // operator and assistive tools drive it.
 #include "app/EventBrowser.h"
+#include "app/EventGridModel.h"
 #include "app/EventTimeline.h"
 #include "app/MonitorWindow.h"
 #include "events/EventStore.h"
@@ -363,6 +364,36 @@ TEST(EventBrowser, LiveFollowsTodayAsTheMonitorIndexesIt)
     EventStore rebuilt(fx.index.database());
     rebuilt.addEvent({0, now, now + 1, 30, 900, 50, 2000, "snapshots", {}, false});
     EXPECT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << "the browser reads the new index";
+}
+
+// Scrolling through a day of a thousand events keeps a few screens of
+// thumbnails decoded; one that went is asked for again when drawn again.
+TEST(EventBrowser, TheGridKeepsOnlyTheThumbnailsLookedAtLatest)
+{
+    std::vector<std::int64_t> asked;
+    EventGridModel model([&](std::int64_t event) { asked.push_back(event); });
+    std::vector<IndexedEvent> events;
+    for (std::int64_t id = 1; id <= 1000; ++id)
+        events.push_back({id, 1e9 + id, 1e9 + id, 30, 900, 40, 1600, "snapshots", {}, true});
+    model.showEvents(events);
+    QImage picture(kThumbnailSize, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const auto shown = [&](int row) {
+        return model.data(model.index(row), Qt::DecorationRole).value<QPixmap>().cacheKey() !=
+               placeholderThumbnail().cacheKey();
+    };
+    for (int row = 0; row < 1000; ++row) {
+        shown(row);
+        model.setThumbnail(asked.back(), picture);
+    }
+    asked.clear();
+    EXPECT_FALSE(shown(0));
+    EXPECT_EQ(asked, std::vector<std::int64_t>{1}) << "asked for again";
+    int kept = 0;
+    for (int row = 0; row < 1000; ++row)
+        kept += shown(row) ? 1 : 0;
+    EXPECT_EQ(kept, static_cast<int>(kMostThumbnailsKept));
+    EXPECT_TRUE(shown(999));
 }
 
 TEST(EventBrowser, TabGoesFromTheDaysToTheTimelineTheGridAndTheButtons)

@@ -2,6 +2,7 @@
 
 #include "app/Accessibility.h"
 #include "app/Icons.h"
+#include "events/EventTimes.h"
 
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -12,7 +13,6 @@ namespace {
 
 // The writer commits about once a second.
 constexpr int kPollMs = 1000;
-constexpr int kDaySeconds = 24 * 60 * 60;
 constexpr int kDayListWidth = 170;
 constexpr int kDetailsWidth = 380;
 
@@ -147,10 +147,11 @@ void EventBrowser::daysRead(const std::vector<DayCount>& days)
 void EventBrowser::chooseDay(const std::string& day)
 {
     day_ = day;
-    lastSecond_ = dayStart(day) - 1;
+    const std::int64_t start = dayStart(day).value_or(0);
+    lastSecond_ = start - 1;
     model_.showEvents({});
     details_.clear();
-    const double from = static_cast<double>(dayStart(day));
+    const auto from = static_cast<double>(start);
     timeline_.showData({from, from + kDaySeconds, {}, {}, from});
     worker_.ask([day](EventCatalog& catalog) { return readDay(catalog, day); },
                 [this](DayRead read) { dayRead(std::move(read)); });

@@ -1,17 +1,15 @@
 #include "app/EventReads.h"
 
 #include "app/QtText.h"
+#include "events/EventTimes.h"
 
 #include <QDate>
-#include <QDateTime>
 
 #include <algorithm>
 #include <filesystem>
 
 namespace varnok {
 namespace {
-
-constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
 
 QImage fitted(const QImage& picture, QSize size)
 {
@@ -39,12 +37,6 @@ bool exists(const std::string& path)
 
 }  // namespace
 
-std::int64_t dayStart(const std::string& day)
-{
-    const QDate date = QDate::fromString(toQString(day), Qt::ISODate);
-    return QDateTime(date, QTime(0, 0), Qt::UTC).toSecsSinceEpoch();
-}
-
 std::string today()
 {
     return toUtf8(QDate::currentDate().toString(Qt::ISODate));
@@ -52,7 +44,7 @@ std::string today()
 
 DayRead readDay(EventCatalog& catalog, const std::string& day, std::int64_t fromSecond)
 {
-    const std::int64_t start = dayStart(day);
+    const std::int64_t start = dayStart(day).value_or(0);
     return {day, catalog.eventsOn(day), catalog.measures(std::max(start, fromSecond), start + kDaySeconds)};
 }
 

@@ -15,8 +15,7 @@ namespace varnok {
 // answers (EventCatalogWorker); the pictures are decoded there too, so that
 // the window only shows them. Any thread, one catalog at a time.
 
-// Days are "yyyy-mm-dd" on the index's clock (EventRecords.h).
-std::int64_t dayStart(const std::string& day);
+// Today as the index names days, "yyyy-mm-dd" (EventRecords.h).
 std::string today();
 
 struct DayRead {

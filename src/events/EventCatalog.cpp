@@ -9,8 +9,6 @@
 namespace varnok {
 namespace {
 
-constexpr double kDaySeconds = 24 * 60 * 60;
-
 // Gone already counts as removed: a file deleted by hand must not keep its
 // event in the list.
 bool removeFile(const std::string& path)
@@ -40,7 +38,7 @@ std::vector<DayCount> EventCatalog::days()
 
 std::vector<IndexedEvent> EventCatalog::eventsOn(const std::string& day)
 {
-    const std::optional<double> start = stampSeconds(day + "(00-00-00)");
+    const std::optional<std::int64_t> start = dayStart(day);
     if (!start)
         return {};
     SqliteStatement query = db_.prepare(

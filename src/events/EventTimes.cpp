@@ -26,4 +26,10 @@ std::optional<double> stampSeconds(std::string_view stamp)
     return localSeconds(time);
 }
 
+std::optional<std::int64_t> dayStart(std::string_view day)
+{
+    const std::optional<double> start = stampSeconds(std::string(day) + "(00-00-00)");
+    return start ? std::optional(static_cast<std::int64_t>(*start)) : std::nullopt;
+}
+
 }  // namespace varnok

@@ -2,6 +2,7 @@
 
 #include "controls/LocalTime.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,5 +16,10 @@ double localSeconds(const LocalTime& time);
 // The time a file's stamp names, "2008-03-05(09-07-03)"; nothing for
 // anything else.
 std::optional<double> stampSeconds(std::string_view stamp);
+
+inline constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
+
+// The first second of a day, "2008-03-05"; nothing for anything else.
+std::optional<std::int64_t> dayStart(std::string_view day);
 
 }  // namespace varnok

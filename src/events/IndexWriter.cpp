@@ -1,5 +1,6 @@
 #include "events/IndexWriter.h"
 
+#include "events/EventTimes.h"
 #include "events/FolderIntake.h"
 #include "events/Thumbnail.h"
 
@@ -12,7 +13,6 @@ namespace {
 // again at most this often.
 constexpr std::chrono::minutes kOpenAgainAfter{1};
 constexpr std::int64_t kPruneEverySeconds = 60 * 60;
-constexpr std::int64_t kDaySeconds = 24 * 60 * 60;
 
 }  // namespace
 

@@ -14,10 +14,13 @@ Reference sampleReference(const Frame24& frame, ColumnGrid& grid)
     return reference;
 }
 
-Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, float referenceMean, ColumnGrid& grid)
+Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, float referenceMean, ColumnGrid& grid,
+                         const IgnoreMask& ignored)
 {
     Measurement m;
     m.current = MakeSmoothedGrey(frame, grid);
+    if (!ignored.empty())
+        ignored.cover(m.current, reference);
     m.currentMean = PictureMean(m.current);
     Difference difference = differenceOf(m.current, reference);
     m.difference = std::move(difference.shown);

@@ -2,6 +2,7 @@
 
 #include "detect/ChangeMeasures.h"
 #include "detect/ColumnGrid.h"
+#include "detect/IgnoreMask.h"
 #include "image/Frame24.h"
 #include "image/GreyPicture.h"
 
@@ -17,7 +18,9 @@ Reference sampleReference(const Frame24& frame, ColumnGrid& grid);
 
 // One frame compared with the reference: its smoothed grey picture, the
 // difference picture in 24 bits and their means, and the change measures.
-// The frame must have the reference's size.
+// The frame must have the reference's size, and so must zones that ignore
+// anything; the ignored pixels of the current picture take the reference's
+// levels before anything is measured.
 struct Measurement {
     GreyPicture current;
     Frame24 difference;
@@ -26,6 +29,7 @@ struct Measurement {
     ChangeMeasures measures;
 };
 
-Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, float referenceMean, ColumnGrid& grid);
+Measurement measureFrame(const Frame24& frame, const GreyPicture& reference, float referenceMean, ColumnGrid& grid,
+                         const IgnoreMask& ignored = {});
 
 }  // namespace varnok

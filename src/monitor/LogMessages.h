@@ -57,6 +57,9 @@ inline std::string oldFilesRemoved(int files, std::uint64_t bytes)
 // A snapshot series still timed after capture was stopped.
 inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";
 inline constexpr std::string_view kReferenceSampled = "熱機完成..樣本取樣完畢";
+// The light changed, not the scene: no event, and the reference is sampled
+// again once the light settled.
+inline constexpr std::string_view kLightChanged = "光線變化，重新取樣參考畫面";
 inline constexpr std::string_view kMonitoringOn = "監控模式...";
 inline constexpr std::string_view kMonitoringOff = "取消監控模式...";
 // Monitoring is on but the system would not promise to stay awake; said once

@@ -19,7 +19,9 @@ void TForm1::Timer2Timer()
         Timer1.setEnabled(true);
         return;
     }
-    Measurement m = measureFrame(frame, *reference, state.ReferenceMean, state.GreyGrid);
+    const IgnoreMask& ignored = ignoreMaskFor(frame.width(), frame.height());
+    Measurement m = measureFrame(frame, *reference, state.ReferenceMean, state.GreyGrid, ignored);
+    judgeMeasurement(m, *reference, ignored, frame);
     measuredFrame_ = frame;
     Image2.picture = std::move(m.current);
     Image3.picture = std::move(m.difference);

@@ -33,7 +33,11 @@ TForm1::TForm1(FormServices services)
       repairPoll_(services_.timers.createSlot([this] { runner_.run([this] { logRepairs(); }); })),
       sweepPoll_(services_.timers.createSlot([this] { runner_.run([this] { logSweeps(); }); })),
       sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
-      indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); }))
+      indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
+      lightSettle_(services_.timers.createSlot([this] {
+          lightSettle_->stop();
+          referenceDue_ = true;
+      }))
 {
     if (services_.eventIndex)
         tracker_.emplace(*services_.eventIndex);

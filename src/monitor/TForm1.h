@@ -10,6 +10,8 @@
 #include "controls/LocalTime.h"
 #include "controls/TTimer.h"
 #include "controls/TimerHost.h"
+#include "detect/IgnoreMask.h"
+#include "detect/MeasuringStep.h"
 #include "events/BackgroundSweep.h"
 #include "events/EventIndex.h"
 #include "events/EventTracker.h"
@@ -153,6 +155,21 @@ public:
     void keepScreenOn(bool on) { keepScreenOn_ = on; }
     bool keepsScreenOn() const { return keepScreenOn_; }
 
+    // Fewer false alarms (FalseAlarmHandlers), each off by default.
+    // Zones to ignore as the user painted them, pixels from 128 up ignored,
+    // at any size: scaled to each measured frame's. An empty picture, or one
+    // with nothing painted, ignores nothing.
+    void ignoreZones(GreyPicture painted);
+    const GreyPicture& ignoredZones() const { return paintedZones_; }
+    // A change that is the light, not motion, is quiet; the log says so and
+    // a new reference is sampled once the light had time to settle.
+    void guardLight(bool on);
+    bool guardsLight() const { return lightGuard_; }
+    // The response acts on a change only once this many measurements in a
+    // row were changes; 1 acts on the first.
+    void requireChanges(int count);
+    int requiredChanges() const { return requiredChanges_; }
+
     // From the start of a frame-sequence clip until its file is closed.
     bool recordingClip() const { return clip_ != nullptr; }
 
@@ -262,6 +279,18 @@ private:
     void indexFile(std::string_view event, const std::string& file);
     void logIndexTroubles();
 
+    // Fewer false alarms (FalseAlarmHandlers).
+    const IgnoreMask& ignoreMaskFor(int width, int height);
+    // Tells the light change apart and counts the changes in a row, once
+    // per measurement.
+    void judgeMeasurement(const Measurement& m, const GreyPicture& reference, const IgnoreMask& ignored,
+                          const Frame24& frame);
+    void lightSeen();
+    void renewReference(const Frame24& frame);
+    void stopLightSettle();
+    // What the response takes as a change after the filters.
+    bool actsOnChange(bool change) const;
+
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
@@ -295,6 +324,13 @@ private:
     std::optional<EventTracker> tracker_;  // with an index
     Frame24 measuredFrame_;                // the picture of the latest measurement
     std::unique_ptr<TimerHost::Slot> indexPoll_;
+    GreyPicture paintedZones_;
+    IgnoreMask ignoreMask_;  // the painted zones at the size last measured
+    bool lightGuard_ = false;
+    int requiredChanges_ = 1;
+    std::unique_ptr<TimerHost::Slot> lightSettle_;
+    bool lightSettling_ = false;  // from a light change until the reference is taken again
+    bool referenceDue_ = false;   // the light settled: the next frame that is no change is the reference
 
 public:
     // Declared after the services and the runner they are built with.

@@ -32,6 +32,8 @@ void TForm1::Timer1Timer()
     Reference reference = sampleReference(std::get<Frame24>(Image1.picture), state.GreyGrid);
     state.ReferenceMean = reference.mean;
     Image1.picture = std::move(reference.picture);
+    stopLightSettle();
+    state.ChangeStreak = 0;
     Timer1.setEnabled(false);
     Timer2.setEnabled(true);
 }
@@ -74,6 +76,8 @@ void TForm1::releaseSleep()
 void TForm1::monitoringEnded()
 {
     releaseSleep();
+    stopLightSettle();
+    state.ChangeStreak = 0;
     if (tracker_)
         tracker_->stop();
 }

@@ -184,12 +184,12 @@ GreyPicture readZones(const std::string& path)
 // footage's clock.
 class Sampler {
 public:
-    Sampler(const VideoOptions& options, const Frame24& first)
+    Sampler(const VideoOptions& options, const GreyPicture& zones, const Frame24& first)
         : reference_(sampleReference(first, grid_)), scoreThreshold_(options.step * 3),
           productThreshold_(scoreThreshold_ * 2)
     {
-        if (!options.maskPath.empty())
-            ignored_ = IgnoreMask(readZones(options.maskPath), first.width(), first.height());
+        if (zones.width() > 0)
+            ignored_ = IgnoreMask(zones, first.width(), first.height());
         filter_.guardLight(options.lightGuard);
         filter_.requireChanges(options.minChanges);
     }
@@ -250,13 +250,14 @@ private:
 // for it too, over the footage from its start until sampling stopped.
 TimelineData sampleVideo(const VideoOptions& options)
 {
+    const GreyPicture zones = options.maskPath.empty() ? GreyPicture{} : readZones(options.maskPath);
     FootageClock footage(openFile(options.path));
     const Frame24* first = footage.frameAt(options.warmupSeconds);
     if (!first || footage.endedBy(options.warmupSeconds))
         throw BadInput("the video ends before the warm-up is over: " + options.path);
     const int width = first->width();
     const int height = first->height();
-    Sampler sampler(options, *first);
+    Sampler sampler(options, zones, *first);
     const double interval = 1.0 / options.samplesPerSecond;
     const bool keep = !options.plotPath.empty();
     TimelineData timeline;

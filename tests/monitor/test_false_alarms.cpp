@@ -75,6 +75,22 @@ TEST(FalseAlarms, ALampSwitchedOnIsNoEventAndTheReferenceIsTakenAgain)
     }
 }
 
+TEST(FalseAlarms, DuskFallingSlowlyIsNoEvent)
+{
+    // 60 levels darker over half a minute, in steps of one measurement.
+    WatchedRoom fx;
+    fx.form->guardLight(true);
+    fx.startMeasuring();
+    for (int step = 1; step <= 90; ++step) {
+        fx.room.offset = -60.0 * step / 90;
+        fx.measure(1);
+    }
+    EXPECT_EQ(fx.changesTold(), 0);
+    const std::size_t retakes = countOf(fx.form->Memo1.text(), kLightChanged);
+    EXPECT_GE(retakes, 1u);
+    EXPECT_LE(retakes, 10u) << "a few retakes, not one every second";
+}
+
 TEST(FalseAlarms, SomeoneWalkingInAsTheLightChangesIsAnEvent)
 {
     WatchedRoom fx;

@@ -24,7 +24,8 @@ QColor level(int grey)
 ZoneCanvas::ZoneCanvas(QImage frame, QImage zones, QWidget* parent)
     : QWidget(parent), frame_(std::move(frame)), zones_(std::move(zones))
 {
-    scale_ = std::min({1.0, double(kMostShown.width()) / frame_.width(), double(kMostShown.height()) / frame_.height()});
+    scale_ = std::min({1.0, static_cast<double>(kMostShown.width()) / frame_.width(),
+                       static_cast<double>(kMostShown.height()) / frame_.height()});
     setFixedSize((QSizeF(frame_.size()) * scale_).toSize());
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::CrossCursor);

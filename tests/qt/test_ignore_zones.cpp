@@ -301,7 +301,8 @@ TEST(ZoneKeeper, TheSavedZonesApplyAtStartAndAFileThatIsNoPictureIsOneLogLine)
         const std::string& log = z.form().Memo1.text();
         EXPECT_EQ(countOf(log, "無法讀取忽略區域"), c.unreadable ? 1u : 0u) << c.what << "\n" << log;
         if (c.unreadable)
-            EXPECT_NE(log.find("無法讀取忽略區域 (" + file.string() + ")\r\n"), std::string::npos) << c.what << "\n" << log;
+            EXPECT_NE(log.find("無法讀取忽略區域 (" + file.string() + ")\r\n"), std::string::npos)
+                << c.what << "\n" << log;
     }
 }
 
@@ -334,7 +335,8 @@ TEST(PanelWidget, TheZonesAreTintedOverThePreviewWhileAskedForOrWhileTheEditorIs
         auto& shown = z.in<QCheckBox>(z.dialog, "showZones");
         const auto expectTint = [&](bool on, const char* when) {
             EXPECT_EQ(tinted(previewAt(panel, p.inZone)), on) << p.what << ", " << when;
-            EXPECT_EQ(previewAt(panel, p.outside), QColor(kFrameGrey, kFrameGrey, kFrameGrey)) << p.what << ", " << when;
+            EXPECT_EQ(previewAt(panel, p.outside), QColor(kFrameGrey, kFrameGrey, kFrameGrey))
+                << p.what << ", " << when;
         };
         expectTint(false, "not asked for");
         z.dialog.showCurrent();

@@ -155,6 +155,22 @@ TEST(VarnokProgram, AutostartRunsWhatWasAskedAndRemembersIt)
     EXPECT_FALSE(fs::exists(entry));
 }
 
+TEST(VarnokProgram, TheDetectionOptionsGoIntoTheEntryAndAreRemembered)
+{
+    TempFolder home;
+    const ToolRun run =
+        runProgram(startedIn(home.path()), "--no-light-guard --light-guard --min-changes 4 --autostart monitor",
+                   home.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(contentsOf(home.path() / "autostart/varnok.desktop")
+                  .find(" --light-guard --min-changes 4 --monitor --minimized\n"),
+              std::string::npos)
+        << "the last of the pair counts";
+    const std::string remembered = contentsOf(home.path() / "varnok/varnok.conf");
+    for (const char* line : {"[detection]\n", "\nlightGuard=true\n", "\nminChanges=4\n"})
+        EXPECT_NE(remembered.find(line), std::string::npos) << line << " in\n" << remembered;
+}
+
 TEST(VarnokProgram, PathsAreMadeAbsoluteButNotNamesOnThePathNorAddresses)
 {
     TempFolder home;

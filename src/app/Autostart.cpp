@@ -92,6 +92,10 @@ QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
     if (options.keepScreenOn)
         arguments << (*options.keepScreenOn ? QStringLiteral("--keep-screen-on")
                                             : QStringLiteral("--no-keep-screen-on"));
+    if (options.lightGuard)
+        arguments << (*options.lightGuard ? QStringLiteral("--light-guard") : QStringLiteral("--no-light-guard"));
+    if (options.requiredChanges)
+        arguments << QStringLiteral("--min-changes") << QString::number(*options.requiredChanges);
     if (options.fresh)
         arguments << QStringLiteral("--fresh");
     arguments << QStringLiteral("--monitor") << QStringLiteral("--minimized");

@@ -99,15 +99,15 @@ std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, co
     return path;
 }
 
-// A whole number from 0 to `most`, when given.
+// A whole number from `least` to `most`, when given.
 std::optional<qulonglong> wholeNumberOption(const QCommandLineParser& parser, const QCommandLineOption& option,
-                                            qulonglong most, const char* wanted)
+                                            qulonglong most, const char* wanted, qulonglong least = 0)
 {
     if (!parser.isSet(option))
         return std::nullopt;
     bool number = false;
     const qulonglong whole = parser.value(option).toULongLong(&number);
-    if (!number || whole > most)
+    if (!number || whole < least || whole > most)
         refuse(toUtf8(option.names().first()).c_str(), parser.value(option), wanted);
     return whole;
 }
@@ -170,6 +170,17 @@ CommandLine readCommandLine(const QCoreApplication& app)
     const QCommandLineOption letScreenSleep(QStringLiteral("no-keep-screen-on"),
                                             QStringLiteral("Let the display blank and lock as the desktop is set "
                                                            "(the default; remembered)."));
+    const QCommandLineOption lightGuard(QStringLiteral("light-guard"),
+                                        QStringLiteral("A change of light (a lamp, clouds, the camera's exposure) is "
+                                                       "not motion: the reference is sampled again instead "
+                                                       "(remembered)."));
+    const QCommandLineOption noLightGuard(QStringLiteral("no-light-guard"),
+                                          QStringLiteral("Every change counts, light or motion (the default; "
+                                                         "remembered)."));
+    const QCommandLineOption minChanges(QStringLiteral("min-changes"),
+                                        QStringLiteral("React only after N measurements in a row were changes, 1 to "
+                                                       "30 (default 1; remembered)."),
+                                        QStringLiteral("N"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Press 啟動 once the window is shown; the start-up notice goes to "
                                                   "the activity log instead of a box."));
@@ -200,8 +211,9 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "for none), with the other options given here; off removes "
                                                       "it. Then ends."),
                                        QStringLiteral("MODE"));
-    parser.addOptions({camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep, start, monitor, mode,
-                       saveFolder, minimized, messenger, onEvent, fresh, autostart});
+    parser.addOptions({camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep, lightGuard,
+                       noLightGuard, minChanges, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh,
+                       autostart});
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
@@ -221,6 +233,9 @@ CommandLine readCommandLine(const QCoreApplication& app)
     line.keepGiB = keepGiBOption(parser, keepGiB);
     line.preRoll = wholeNumberOption(parser, preRoll, kMostPreRollSeconds, "a whole number of seconds from 0 to 10");
     line.keepScreenOn = switchOption(parser, keepScreenOn.names().first(), letScreenSleep.names().first());
+    line.lightGuard = switchOption(parser, lightGuard.names().first(), noLightGuard.names().first());
+    line.requiredChanges =
+        wholeNumberOption(parser, minChanges, kMostRequiredChanges, "a whole number of changes from 1 to 30", 1);
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;

@@ -26,6 +26,9 @@ struct CommandLine {
     std::optional<int> preRoll;  // seconds; remembered
     // --keep-screen-on / --no-keep-screen-on; remembered.
     std::optional<bool> keepScreenOn;
+    // --light-guard / --no-light-guard; remembered.
+    std::optional<bool> lightGuard;
+    std::optional<int> requiredChanges;  // --min-changes; remembered
     bool fresh = false;  // the remembered settings are not read
     // --autostart MODE: write the log-in entry in that mode (nothing to
     // monitor only) with the other options given, or, with off, remove it;

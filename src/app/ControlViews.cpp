@@ -149,9 +149,9 @@ ControlView bindBevel(TBevel& bevel, QWidget* parent)
     return std::make_unique<View<TBevel, QFrame>>(bevel, frame);
 }
 
-ControlView bindPanel(TPanel& panel, QWidget* parent)
+ControlView bindPanel(TPanel& panel, PanelWidget* widget)
 {
-    return std::make_unique<View<TPanel, PanelWidget>>(panel, new PanelWidget(panel, parent));
+    return std::make_unique<View<TPanel, PanelWidget>>(panel, widget);
 }
 
 ControlView bindLabel(TLabel& label, QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/PanelWidget.h"
 #include "monitor/TForm1.h"
 
 #include <QIcon>
@@ -16,7 +17,8 @@ namespace varnok {
 using ControlView = std::unique_ptr<ControlObserver>;
 
 ControlView bindBevel(TBevel& bevel, QWidget* parent);
-ControlView bindPanel(TPanel& panel, QWidget* parent);
+// The panel's widget is made by the window, which shows zones on it too.
+ControlView bindPanel(TPanel& panel, PanelWidget* widget);
 ControlView bindLabel(TLabel& label, QWidget* parent);
 ControlView bindButton(TForm1& form, TBitBtn& button, QWidget* parent);
 ControlView bindEdit(TEdit& edit, QWidget* parent);

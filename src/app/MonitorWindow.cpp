@@ -74,6 +74,11 @@ void MonitorWindow::offerEventBrowser(std::function<void()> open)
     offer(QStringLiteral("事件紀錄…"), QKeySequence(Qt::CTRL | Qt::Key_H), std::move(open));
 }
 
+void MonitorWindow::showZonesInPreview(const GreyPicture* zones)
+{
+    preview_->showZones(zones);
+}
+
 void MonitorWindow::offer(const QString& entry, const QKeySequence& keys, std::function<void()> open)
 {
     auto* shortcut = new QShortcut(keys, this);
@@ -88,7 +93,8 @@ void MonitorWindow::buildControls()
     // interval field above the blanks of the snapshot check box's caption.
     for (TBevel* bevel : form_.bevels())
         views_.push_back(bindBevel(*bevel, this));
-    views_.push_back(bindPanel(form_.Panel1, this));
+    preview_ = new PanelWidget(form_.Panel1, this);
+    views_.push_back(bindPanel(form_.Panel1, preview_));
     for (TLabel* label : form_.labels())
         views_.push_back(bindLabel(*label, this));
     for (TCheckBox* box : form_.checkBoxes())

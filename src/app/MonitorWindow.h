@@ -42,6 +42,8 @@ public:
     // The event browser, opened from the notification area's menu and with
     // Ctrl+H (history) in the window: Ctrl+E moves to a field's end on X11.
     void offerEventBrowser(std::function<void()> open);
+    // The zones to ignore, tinted over the preview; nullptr for none.
+    void showZonesInPreview(const GreyPicture* zones);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -61,6 +63,7 @@ private:
     TForm1& form_;
     std::function<void(std::string_view)> quit_;
     std::vector<ControlView> views_;
+    PanelWidget* preview_ = nullptr;  // owned by the window
     std::unique_ptr<TrayIcon> tray_;
     TrayNotices notices_;
     QElapsedTimer sinceStart_;

@@ -1,6 +1,7 @@
 #include "app/PanelWidget.h"
 
 #include "app/QtText.h"
+#include "app/ZonePicture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -12,6 +13,12 @@ PanelWidget::PanelWidget(const TPanel& panel, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void PanelWidget::showZones(const GreyPicture* zones)
+{
+    zones_.setZones(zones ? zoneImage(*zones) : QImage());
+    update();
+}
+
 void PanelWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -21,7 +28,10 @@ void PanelWidget::paintEvent(QPaintEvent*)
         const Bounds& area = picture.area;
         painter.save();
         painter.setClipRect(area.left, area.top, area.width, area.height);
-        painter.drawImage(area.left, area.top, preview(picture));
+        const QImage& shown = preview(picture);
+        painter.drawImage(area.left, area.top, shown);
+        if (!zones_.empty())
+            painter.drawImage(area.left, area.top, zones_.at(shown.size()));
         painter.restore();
     }
     if (!panel_.notice().empty()) {

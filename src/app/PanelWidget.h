@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/ZoneTint.h"
 #include "controls/Controls.h"
+#include "image/GreyPicture.h"
 
 #include <QImage>
 #include <QWidget>
@@ -10,10 +12,14 @@
 namespace varnok {
 
 // The black preview panel; paints the picture the capture window last put
-// into the panel, and a notice over it.
+// into the panel, the zones to ignore over it when asked to, and a notice.
 class PanelWidget : public QWidget {
 public:
     PanelWidget(const TPanel& panel, QWidget* parent);
+
+    // The zones, lightly tinted at the size the picture is drawn; nullptr
+    // for none.
+    void showZones(const GreyPicture* zones);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -26,6 +32,7 @@ private:
     // frame reuse it.
     std::shared_ptr<const CameraFrame> drawn_;
     QImage image_;
+    ZoneTint zones_;
 };
 
 }  // namespace varnok

@@ -9,6 +9,9 @@ namespace varnok {
 
 // The longest pre-roll: what the camera side keeps in memory grows with it.
 inline constexpr int kMostPreRollSeconds = 10;
+// Past this many changes in a row, a real intruder has left before the
+// response acts.
+inline constexpr int kMostRequiredChanges = 30;
 // Retention limits beyond these are typing errors.
 inline constexpr int kMostKeptDays = 100000;
 inline constexpr double kMostKeptGiB = 1 << 20;
@@ -22,6 +25,8 @@ struct Preferences {
     std::string messenger;  // empty: "net"
     std::string onEvent;    // empty: no event hook
     bool keepScreenOn = false;
+    bool lightGuard = false;
+    int requiredChanges = 1;
     bool operator==(const Preferences&) const = default;
 };
 

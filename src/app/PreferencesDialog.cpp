@@ -1,5 +1,6 @@
 #include "app/PreferencesDialog.h"
 
+#include "app/Accessibility.h"
 #include "app/QtText.h"
 
 #include <QDialogButtonBox>
@@ -43,6 +44,17 @@ PreferencesDialog::PreferencesDialog(std::function<Preferences()> current,
             [this] { change(&Preferences::messenger, typed(messenger_)); });
     connect(&onEvent_, &QLineEdit::editingFinished, this, [this] { change(&Preferences::onEvent, typed(onEvent_)); });
     connect(&keepScreenOn_, &QCheckBox::toggled, this, [this](bool on) { change(&Preferences::keepScreenOn, on); });
+    connect(&lightGuard_, &QCheckBox::toggled, this, [this](bool on) { change(&Preferences::lightGuard, on); });
+    connect(&requiredChanges_, &QSpinBox::valueChanged, this,
+            [this](int count) { change(&Preferences::requiredChanges, count); });
+}
+
+void PreferencesDialog::offerZones(std::function<void()> edit, std::function<void(bool)> showInPreview)
+{
+    connect(&editZones_, &QPushButton::clicked, this, std::move(edit));
+    connect(&showZones_, &QCheckBox::toggled, this, std::move(showInPreview));
+    editZones_.setEnabled(true);
+    showZones_.setEnabled(true);
 }
 
 void PreferencesDialog::build()
@@ -69,6 +81,7 @@ void PreferencesDialog::build()
     messenger_.setObjectName(QStringLiteral("messenger"));
     onEvent_.setObjectName(QStringLiteral("onEvent"));
     keepScreenOn_.setObjectName(QStringLiteral("keepScreenOn"));
+    buildFalseAlarms();
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("舊檔保留天數"), &keepDays_);
@@ -78,12 +91,32 @@ void PreferencesDialog::build()
     form->addRow(QStringLiteral("警報訊息程式"), &messenger_);
     form->addRow(QStringLiteral("事件程式"), &onEvent_);
     form->addRow(&keepScreenOn_);
+    form->addRow(&lightGuard_);
+    form->addRow(QStringLiteral("連續幾次變化才反應"), &requiredChanges_);
+    form->addRow(&editZones_);
+    form->addRow(&showZones_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("關閉"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buttons);
+}
+
+void PreferencesDialog::buildFalseAlarms()
+{
+    lightGuard_.setText(QStringLiteral("光線變化不當作移動"));
+    nameControl(lightGuard_, "lightGuard", lightGuard_.text());
+    requiredChanges_.setRange(1, kMostRequiredChanges);
+    requiredChanges_.setSuffix(QStringLiteral(" 次"));
+    nameControl(requiredChanges_, "requiredChanges", QStringLiteral("連續幾次變化才反應"));
+    editZones_.setText(QStringLiteral("忽略區域…"));
+    editZones_.setAutoDefault(false);
+    editZones_.setEnabled(false);
+    nameControl(editZones_, "editZones", QStringLiteral("忽略區域"));
+    showZones_.setText(QStringLiteral("在預覽中顯示忽略區域"));
+    showZones_.setEnabled(false);
+    nameControl(showZones_, "showZones", showZones_.text());
 }
 
 void PreferencesDialog::showCurrent()
@@ -104,6 +137,8 @@ void PreferencesDialog::fill(const Preferences& shown)
     messenger_.setText(toQString(shown.messenger));
     onEvent_.setText(toQString(shown.onEvent));
     keepScreenOn_.setChecked(shown.keepScreenOn);
+    lightGuard_.setChecked(shown.lightGuard);
+    requiredChanges_.setValue(shown.requiredChanges);
     filling_ = false;
 }
 

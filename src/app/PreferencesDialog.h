@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
 
 #include <functional>
@@ -25,9 +26,13 @@ public:
 
     // Shows what is in effect now, in front; an open dialog is raised.
     void showCurrent();
+    // 忽略區域… opens `edit`; the preview's tint of the zones follows
+    // `showInPreview`, for this run only. Both stay disabled until offered.
+    void offerZones(std::function<void()> edit, std::function<void(bool)> showInPreview);
 
 private:
     void build();
+    void buildFalseAlarms();
     void fill(const Preferences& shown);
     // Only the setting changed is set, so that what a field cannot show
     // exactly (a limit of 0.125 GiB) stays as it was.
@@ -50,6 +55,10 @@ private:
     QLineEdit messenger_;
     QLineEdit onEvent_;
     QCheckBox keepScreenOn_;
+    QCheckBox lightGuard_;
+    QSpinBox requiredChanges_;
+    QPushButton editZones_;
+    QCheckBox showZones_;
     bool filling_ = false;  // the fields are being set, not changed
 };
 

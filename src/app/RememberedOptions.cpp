@@ -45,6 +45,8 @@ void rememberOptions(const CommandLine& options, SettingsValues& values)
         values[settingskey::kReserveMiB] = std::to_string(*options.diskReserve >> 20);
     rememberGiven(options.preRoll, settingskey::kPreRoll, values);
     rememberGiven(options.keepScreenOn, settingskey::kKeepScreenOn, values);
+    rememberGiven(options.lightGuard, settingskey::kLightGuard, values);
+    rememberGiven(options.requiredChanges, settingskey::kRequiredChanges, values);
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

@@ -52,7 +52,9 @@ Preferences SettingsKeeper::preferences() const
             form_.preRollSeconds(),
             messenger_.program() == "net" ? std::string() : messenger_.program(),
             hook_.program(),
-            form_.keepsScreenOn()};
+            form_.keepsScreenOn(),
+            form_.guardsLight(),
+            form_.requiredChanges()};
 }
 
 void SettingsKeeper::usePreferences(const Preferences& chosen)
@@ -63,6 +65,8 @@ void SettingsKeeper::usePreferences(const Preferences& chosen)
     messenger_.setProgram(chosen.messenger.empty() ? "net" : chosen.messenger);
     hook_.setProgram(chosen.onEvent);
     form_.keepScreenOn(chosen.keepScreenOn);
+    form_.guardLight(chosen.lightGuard);
+    form_.requireChanges(chosen.requiredChanges);
 }
 
 void SettingsKeeper::choose(const Preferences& chosen)
@@ -89,6 +93,8 @@ void SettingsKeeper::useOptions(const CommandLine& options)
     chosen.reserveMiB = static_cast<int>(options.diskReserve.value_or(form_.diskReserve()) >> 20);
     chosen.preRollSeconds = options.preRoll.value_or(chosen.preRollSeconds);
     chosen.keepScreenOn = options.keepScreenOn.value_or(chosen.keepScreenOn);
+    chosen.lightGuard = options.lightGuard.value_or(chosen.lightGuard);
+    chosen.requiredChanges = options.requiredChanges.value_or(chosen.requiredChanges);
     usePreferences(chosen);
 }
 

@@ -32,6 +32,8 @@ inline constexpr const char* kKeepGiB = "retention/keepGiB";
 inline constexpr const char* kReserveMiB = "disk/reserveMiB";
 inline constexpr const char* kPreRoll = "recording/preRollSeconds";
 inline constexpr const char* kKeepScreenOn = "display/keepScreenOn";
+inline constexpr const char* kLightGuard = "detection/lightGuard";
+inline constexpr const char* kRequiredChanges = "detection/minChanges";
 }  // namespace settingskey
 
 inline constexpr std::array kSettingsKeys{
@@ -40,7 +42,7 @@ inline constexpr std::array kSettingsKeys{
     settingskey::kCameraSource, settingskey::kDriverIndex, settingskey::kWidth,      settingskey::kHeight,
     settingskey::kCompressor,   settingskey::kQuality,    settingskey::kMessenger,  settingskey::kOnEvent,
     settingskey::kKeepDays,     settingskey::kKeepGiB,    settingskey::kReserveMiB, settingskey::kPreRoll,
-    settingskey::kKeepScreenOn,
+    settingskey::kKeepScreenOn, settingskey::kLightGuard, settingskey::kRequiredChanges,
 };
 
 }  // namespace varnok

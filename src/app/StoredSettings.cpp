@@ -55,7 +55,8 @@ bool sensible(const Preferences& chosen)
     const RetentionLimits& kept = chosen.retention;
     return kept.days >= 0 && kept.gib >= 0 && std::isfinite(kept.gib) && chosen.reserveMiB >= 0 &&
            chosen.reserveMiB <= kMostReserveMiB && chosen.preRollSeconds >= 0 &&
-           chosen.preRollSeconds <= kMostPreRollSeconds;
+           chosen.preRollSeconds <= kMostPreRollSeconds && chosen.requiredChanges >= 1 &&
+           chosen.requiredChanges <= kMostRequiredChanges;
 }
 
 std::optional<int> numberIn(const std::string& text)
@@ -147,6 +148,8 @@ SettingsValues valuesOf(const StoredSettings& settings)
         {key::kReserveMiB, std::to_string(chosen.reserveMiB)},
         {key::kPreRoll, std::to_string(chosen.preRollSeconds)},
         {key::kKeepScreenOn, chosen.keepScreenOn ? "true" : "false"},
+        {key::kLightGuard, chosen.lightGuard ? "true" : "false"},
+        {key::kRequiredChanges, std::to_string(chosen.requiredChanges)},
     };
 }
 
@@ -177,6 +180,8 @@ SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& de
     read.number(key::kReserveMiB, chosen.reserveMiB);
     read.number(key::kPreRoll, chosen.preRollSeconds);
     read.flag(key::kKeepScreenOn, chosen.keepScreenOn);
+    read.flag(key::kLightGuard, chosen.lightGuard);
+    read.number(key::kRequiredChanges, chosen.requiredChanges);
     if (!read.ok() || !fitsTheWindow(w, form) || !sensible(chosen))
         return {std::nullopt, "數值不合"};
     return {settings, {}};

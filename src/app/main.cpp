@@ -17,6 +17,7 @@
 #include "app/SingleInstance.h"
 #include "app/WatchedEventHook.h"
 #include "app/X11UserActivity.h"
+#include "app/ZoneEditing.h"
 #include "capture/CameraCatalog.h"
 #include "capture/ThreadedSource.h"
 #include "events/EventIndex.h"
@@ -143,6 +144,12 @@ int main(int argc, char** argv)
             [&settings] { return settings.preferences(); },
             [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); }, &window);
         window.offerPreferences([&preferences] { preferences.showCurrent(); });
+        varnok::ZoneKeeper zones(remembered, form);
+        varnok::ZoneEditing zoneEditing(
+            zones, form.Panel1, [&window](const varnok::GreyPicture* shown) { window.showZonesInPreview(shown); },
+            &preferences);
+        preferences.offerZones([&zoneEditing] { zoneEditing.edit(); },
+                               [&zoneEditing](bool on) { zoneEditing.showInPreview(on); });
         // An embedded player, when there is one, is made by the second argument.
         varnok::EventBrowser events(stateFolder() / "events.sqlite", embeddedFilePlayer);
         window.offerEventBrowser([&events] { events.showCurrent(); });

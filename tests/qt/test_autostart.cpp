@@ -22,6 +22,8 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
     everything.diskReserve = 100ull << 20;
     everything.preRoll = 5;
     everything.keepScreenOn = true;
+    everything.lightGuard = true;
+    everything.requiredChanges = 3;
     everything.fresh = true;
     struct Case {
         const char* program;
@@ -36,7 +38,7 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
              Case{"/usr/bin/varnok", everything, RecordingMode::Compressed,
                   R"(Exec="/usr/bin/varnok" --camera "rtsp://guard:s3cret@cam/stream1" --save-folder "/srv/前門 camera" )"
                   R"(--messenger notify --on-event "/home/a\\$b/100%%/x\\"y" --keep-days 30 --keep-gib "0.5" )"
-                  R"(--reserve-mib 100 --pre-roll 5 --keep-screen-on --fresh )"
+                  R"(--reserve-mib 100 --pre-roll 5 --keep-screen-on --light-guard --min-changes 3 --fresh )"
                   R"(--monitor --minimized --mode compressed)"},
          }) {
         const QString entry = autostartEntry(QString::fromUtf8(c.program), autostartArguments(c.options, c.mode));

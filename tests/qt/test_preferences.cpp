@@ -51,6 +51,7 @@ TEST(Preferences, TheTrayMenuAndCtrlCommaOpenTheDialogShowingWhatIsInEffect)
     TempFolder folder;
     CommandLine options;
     options.preRoll = 3;
+    options.requiredChanges = 2;
     PreferencesRun p(folder.path() / "varnok.conf", options);
     QAction* entry = trayEntry(QStringLiteral("偏好設定…"));
     ASSERT_NE(entry, nullptr);
@@ -59,6 +60,7 @@ TEST(Preferences, TheTrayMenuAndCtrlCommaOpenTheDialogShowingWhatIsInEffect)
     entry->trigger();
     EXPECT_TRUE(p.dialog.isVisible());
     EXPECT_EQ(p.field<QSpinBox>("preRoll").value(), 3);
+    EXPECT_EQ(p.field<QSpinBox>("requiredChanges").value(), 2);
 
     p.dialog.close();
     p.run.fx.form->preRoll(7);  // as a later start with --pre-roll 7 would
@@ -82,6 +84,8 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     p.field<QSpinBox>("preRoll").setValue(5);
     p.field<QSpinBox>("keepDays").setValue(30);
     p.field<QCheckBox>("keepScreenOn").setChecked(true);
+    p.field<QCheckBox>("lightGuard").setChecked(true);
+    p.field<QSpinBox>("requiredChanges").setValue(4);
     QLineEdit& messenger = p.field<QLineEdit>("messenger");
     messenger.setFocus();
     QTest::keyClicks(&messenger, QStringLiteral(" /opt/notify guard "));
@@ -91,6 +95,8 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     TForm1& form = *p.run.fx.form;
     EXPECT_EQ(form.preRollSeconds(), 5);
     EXPECT_TRUE(form.keepsScreenOn());
+    EXPECT_TRUE(form.guardsLight());
+    EXPECT_EQ(form.requiredChanges(), 4);
     EXPECT_EQ(form.keptRecordings(), (RetentionLimits{30, 0.125}));
     EXPECT_EQ(p.run.messenger.program(), "/opt/notify guard");
     const SettingsValues onDisk = findSettings(qPath(settings), false).values;
@@ -98,6 +104,8 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     EXPECT_EQ(onDisk.at("retention/keepDays"), "30");
     EXPECT_EQ(onDisk.at("retention/keepGiB"), "0.125");
     EXPECT_EQ(onDisk.at("display/keepScreenOn"), "true");
+    EXPECT_EQ(onDisk.at("detection/lightGuard"), "true");
+    EXPECT_EQ(onDisk.at("detection/minChanges"), "4");
     EXPECT_EQ(onDisk.at("programs/messenger"), "/opt/notify guard");
 
     p.field<QSpinBox>("reserveMiB").setValue(64);

@@ -42,7 +42,7 @@ StoredSettings everythingChanged()
     w.sensitivity = 9;
     w.camera = {2, {640, 480}, {VideoCodec::H264, 30}};
     s.camera = "rtsp://guard:s3cret@cam/stream1?token=a,b";
-    s.preferences = {{40, 0.3}, 1024, 5, "/usr/local/bin/notify guard", "/home/小明/hook.sh", true};
+    s.preferences = {{40, 0.3}, 1024, 5, "/usr/local/bin/notify guard", "/home/小明/hook.sh", true, true, 4};
     return s;
 }
 
@@ -92,7 +92,9 @@ TEST(SettingsFile, ValuesNoWindowCouldHaveMakeTheFileUnusable)
                              "[camera]\nquality=0\n", "[camera]\nwidth=-640\nheight=480\n", "[camera]\ndriverIndex=10\n",
                              "[retention]\nkeepDays=-1\n", "[retention]\nkeepDays=1.5\n", "[retention]\nkeepGiB=-2\n",
                              "[retention]\nkeepGiB=half\n", "[retention]\nkeepGiB=inf\n", "[disk]\nreserveMiB=-1\n",
-                             "[recording]\npreRollSeconds=11\n", "[display]\nkeepScreenOn=yes\n"}) {
+                             "[recording]\npreRollSeconds=11\n", "[display]\nkeepScreenOn=yes\n",
+                             "[detection]\nlightGuard=1\n", "[detection]\nminChanges=0\n",
+                             "[detection]\nminChanges=31\n", "[detection]\nminChanges=two\n"}) {
         std::ofstream(path) << text;
         const SettingsRead read = settingsFrom(findSettings(qPath(path), false).values, defaultsOf(*fx.form), *fx.form);
         EXPECT_FALSE(read.settings) << text;
@@ -159,6 +161,26 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     KeptRun(path, sleepy);
     EXPECT_FALSE(KeptRun(path).fx.form->keepsScreenOn()) << "--no-keep-screen-on goes over a remembered on";
 
+    CommandLine wary;
+    wary.lightGuard = true;
+    wary.requiredChanges = 3;
+    {
+        KeptRun run(path, wary);
+        EXPECT_TRUE(run.fx.form->guardsLight()) << "given, they apply to the window";
+        EXPECT_EQ(run.fx.form->requiredChanges(), 3);
+    }
+    {
+        KeptRun run(path);
+        EXPECT_TRUE(run.fx.form->guardsLight()) << "and are remembered";
+        EXPECT_EQ(run.fx.form->requiredChanges(), 3);
+    }
+    CommandLine trusting;
+    trusting.lightGuard = false;
+    trusting.requiredChanges = 1;
+    KeptRun(path, trusting);
+    EXPECT_FALSE(KeptRun(path).fx.form->guardsLight()) << "--no-light-guard goes over a remembered on";
+    EXPECT_EQ(KeptRun(path).fx.form->requiredChanges(), 1);
+
     CommandLine other;
     other.firstCamera = "/dev/video2";
     EXPECT_EQ(KeptRun(path, other).camera, "/dev/video2") << "--camera goes over the remembered one";
@@ -175,18 +197,22 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     TempFolder folder;
     const fs::path path = folder.path() / "varnok.conf";
     KeptRun run(path);
-    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true};
+    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5};
     run.keeper->choose(chosen);
     EXPECT_EQ(run.keeper->preferences(), chosen);
     EXPECT_EQ(run.fx.form->keptRecordings(), (RetentionLimits{7, 1.5}));
     EXPECT_EQ(run.fx.form->diskReserve(), 512ull << 20);
     EXPECT_EQ(run.messenger.program(), "/opt/notify");
     EXPECT_EQ(run.hook.program(), "/opt/hook");
+    EXPECT_TRUE(run.fx.form->guardsLight());
+    EXPECT_EQ(run.fx.form->requiredChanges(), 5);
     const SettingsValues onDisk = findSettings(qPath(path), false).values;
     EXPECT_EQ(onDisk.at("recording/preRollSeconds"), "3");
     EXPECT_EQ(onDisk.at("display/keepScreenOn"), "true");
     EXPECT_EQ(onDisk.at("disk/reserveMiB"), "512");
     EXPECT_EQ(onDisk.at("retention/keepGiB"), "1.5");
+    EXPECT_EQ(onDisk.at("detection/lightGuard"), "true");
+    EXPECT_EQ(onDisk.at("detection/minChanges"), "5");
 
     run.keeper->choose({});
     EXPECT_EQ(run.messenger.program(), "net") << "an empty messenger is net again";

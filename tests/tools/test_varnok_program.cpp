@@ -53,6 +53,10 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
                             {"--pre-roll 11", "--pre-roll wants a whole number of seconds from 0 to 10"},
                             {"--pre-roll -1", "--pre-roll"},
                             {"--pre-roll 2.5", "--pre-roll"},
+                            {"--min-changes 0", "--min-changes wants a whole number of changes from 1 to 30"},
+                            {"--min-changes 31", "--min-changes"},
+                            {"--min-changes two", "--min-changes"},
+                            {"--min-changes", "--min-changes"},
                             {"--messenger ''", "--messenger"},
                             {"--on-event ' '", "--on-event"},
                             {"--autostart always", "--autostart wants snapshot, clip, compressed, monitor or off"}};
@@ -84,6 +88,9 @@ TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
              Case{"--help", 0, "--keep-gib <G>", ""},
              Case{"--help", 0, "--pre-roll <S>", ""},
              Case{"--help", 0, "--no-keep-screen-on", ""},
+             Case{"--help", 0, "--light-guard", ""},
+             Case{"--help", 0, "--no-light-guard", ""},
+             Case{"--help", 0, "--min-changes <N>", ""},
              Case{"--version", 0, "varnok 0.1\n", ""},
              Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'."},
              Case{"/dev/video2", 2, "", "varnok: unexpected argument '/dev/video2'"},
@@ -146,6 +153,22 @@ TEST(VarnokProgram, AutostartRunsWhatWasAskedAndRemembersIt)
     const ToolRun off = runProgram(startedIn(home.path()), "--autostart off", home.path());
     EXPECT_EQ(off.status, 0) << off.err;
     EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST(VarnokProgram, TheDetectionOptionsGoIntoTheEntryAndAreRemembered)
+{
+    TempFolder home;
+    const ToolRun run =
+        runProgram(startedIn(home.path()), "--no-light-guard --light-guard --min-changes 4 --autostart monitor",
+                   home.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(contentsOf(home.path() / "autostart/varnok.desktop")
+                  .find(" --light-guard --min-changes 4 --monitor --minimized\n"),
+              std::string::npos)
+        << "the last of the pair counts";
+    const std::string remembered = contentsOf(home.path() / "varnok/varnok.conf");
+    for (const char* line : {"[detection]\n", "\nlightGuard=true\n", "\nminChanges=4\n"})
+        EXPECT_NE(remembered.find(line), std::string::npos) << line << " in\n" << remembered;
 }
 
 TEST(VarnokProgram, PathsAreMadeAbsoluteButNotNamesOnThePathNorAddresses)

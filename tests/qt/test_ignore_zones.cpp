@@ -173,8 +173,9 @@ TEST(IgnoreZoneEditor, WhatIsPaintedOnTheFrameIsWhatTheMonitorIgnoresAndNothingE
         TempFolder folder;
         ZonesRun z(folder.path() / "varnok.conf");
         z.showFrame({0, 0, kWidth, kHeight}, false);
-        if (c.leftHalfSaved)
+        if (c.leftHalfSaved) {
             ASSERT_TRUE(z.keeper.choose(leftHalf(kWidth / 4, kHeight / 4)));
+        }
         z.openEditor();
         z.in<QSpinBox>(*z.editing.editor(), "brushSize").setValue(20);
         c.act(z);
@@ -300,9 +301,10 @@ TEST(ZoneKeeper, TheSavedZonesApplyAtStartAndAFileThatIsNoPictureIsOneLogLine)
         }
         const std::string& log = z.form().Memo1.text();
         EXPECT_EQ(countOf(log, "無法讀取忽略區域"), c.unreadable ? 1u : 0u) << c.what << "\n" << log;
-        if (c.unreadable)
+        if (c.unreadable) {
             EXPECT_NE(log.find("無法讀取忽略區域 (" + file.string() + ")\r\n"), std::string::npos)
                 << c.what << "\n" << log;
+        }
     }
 }
 

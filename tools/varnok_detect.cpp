@@ -218,7 +218,7 @@ public:
             settledAt_ = seconds + kLightSettleMs / 1000.0;
         if (v.renew) {
             reference_ = sampleReference(frame, grid_);
-            filter_.restart();
+            filter_.renewed();
             settledAt_ = kNotSettling;
         }
         return sample;

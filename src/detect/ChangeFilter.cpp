@@ -27,7 +27,8 @@ ChangeFilter::Verdict ChangeFilter::judge(const Measurement& m, const GreyPictur
     v.light = v.change && lightGuard_ &&
               isLightChange(reference, referenceMean, m.current, ignored, scoreThreshold, productThreshold);
     light_ = v.light;
-    streak_ = v.change && !v.light ? streak_ + 1 : 0;
+    // Counted no further than needed, so that weeks of change cannot overflow it.
+    streak_ = v.change && !v.light ? std::min(streak_ + 1, requiredChanges_) : 0;
     v.lightBegan = v.light && !settling_;
     settling_ = settling_ || v.light;
     v.renew = settling_ && settled && (!v.change || v.light);
@@ -39,11 +40,16 @@ bool ChangeFilter::acts(bool change) const
     return change && !light_ && (requiredChanges_ <= 1 || streak_ >= requiredChanges_);
 }
 
-void ChangeFilter::restart()
+void ChangeFilter::renewed()
 {
     settling_ = false;
-    light_ = false;
     streak_ = 0;
+}
+
+void ChangeFilter::restart()
+{
+    renewed();
+    light_ = false;
 }
 
 }  // namespace varnok

@@ -34,7 +34,11 @@ public:
     // Whether the response takes `change`, judged on the latest measurement,
     // as a change.
     bool acts(bool change) const;
-    // A new reference: runs and light changes start over.
+    // The reference was taken again from the frame just judged: the light
+    // change is over, and the judgement of that frame stands.
+    void renewed();
+    // A new reference after a warm-up, or monitoring ended: everything
+    // starts over.
     void restart();
 
 private:

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace varnok {
@@ -281,6 +282,9 @@ GreyPicture lightRemoved(const GreyPicture& reference, const GreyPicture& curren
 std::optional<ChangeMeasures> measuresWithoutLight(const GreyPicture& reference, float referenceMean,
                                                    const GreyPicture& current, const IgnoreMask& ignored)
 {
+    if (current.width() != reference.width() || current.height() != reference.height() ||
+        (!ignored.empty() && (ignored.width() != reference.width() || ignored.height() != reference.height())))
+        throw std::invalid_argument("zones and pictures of different sizes");
     const Tally t = tally(reference, current, ignored);
     if (t.watched == 0 || !movedTogether(t, median(t.all, t.watched)))
         return std::nullopt;

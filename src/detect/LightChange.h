@@ -20,7 +20,7 @@ inline constexpr int kLightSettleMs = 2000;
 // it (a lamp at one side), both fitted robustly so that a person in the
 // picture does not bend them. Works on the smoothed grey pictures of the
 // measuring step, with ignored pixels already covered; pure function, any
-// thread.
+// thread. The pictures, and zones that ignore anything, have one size.
 
 // The change measures of the current picture with the light taken out, or
 // nothing when the picture did not move together: the common shift is under

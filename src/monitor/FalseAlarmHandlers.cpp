@@ -51,12 +51,20 @@ void TForm1::renewReference(const Frame24& frame)
     Reference reference = sampleReference(frame, state.GreyGrid);
     state.ReferenceMean = reference.mean;
     Image1.picture = std::move(reference.picture);
-    restartFilter();
+    // The measures of this frame, against the old reference, still wait for
+    // the response: they stay the light's.
+    filter_.renewed();
+    stopLightSettle();
 }
 
 void TForm1::restartFilter()
 {
     filter_.restart();
+    stopLightSettle();
+}
+
+void TForm1::stopLightSettle()
+{
     lightSettle_->stop();
     lightSettled_ = false;
 }

@@ -287,6 +287,7 @@ private:
     void renewReference(const Frame24& frame);
     // A new reference or monitoring ended: light changes and runs start over.
     void restartFilter();
+    void stopLightSettle();
 
     FormServices services_;
     HandlerRunner runner_;

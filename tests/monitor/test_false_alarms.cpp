@@ -54,11 +54,19 @@ struct WatchedRoom : Monitoring {
     }
 };
 
+// Measured at the response's rate, the response may come after the next
+// measurement; measured once a second, it comes before each.
+struct LampCase {
+    double offset;
+    int rate;
+};
+
 TEST(FalseAlarms, ALampSwitchedOnIsNoEventAndTheReferenceIsTakenAgain)
 {
-    for (const double offset : {45.0, -45.0}) {
+    for (const auto [offset, rate] : {LampCase{45, 3}, LampCase{-45, 3}, LampCase{45, 1}, LampCase{-45, 1}}) {
         WatchedRoom fx;
         fx.form->guardLight(true);
+        fx.form->TrackBar2.setPosition(rate);
         fx.startMeasuring();
         const float quietMean = fx.form->state.ReferenceMean;
         fx.room.offset = offset;
@@ -67,11 +75,11 @@ TEST(FalseAlarms, ALampSwitchedOnIsNoEventAndTheReferenceIsTakenAgain)
         EXPECT_GE(fx.form->state.ChangeScore, fx.form->state.ScoreThreshold) << "the light alone measures as change";
         fx.clock.advance(kLightSettleMs);
         fx.measure(3);
-        EXPECT_EQ(fx.changesTold(), 0) << offset;
-        EXPECT_NE(fx.form->Label29.caption(), "錄影中") << offset;
-        EXPECT_EQ(countOf(fx.form->Memo1.text(), kLightChanged), 1u) << offset;
+        EXPECT_EQ(fx.changesTold(), 0) << offset << " at " << rate;
+        EXPECT_NE(fx.form->Label29.caption(), "錄影中") << offset << " at " << rate;
+        EXPECT_EQ(countOf(fx.form->Memo1.text(), kLightChanged), 1u) << offset << " at " << rate;
         EXPECT_GT(std::abs(fx.form->state.ReferenceMean - quietMean), 20) << "a reference under the new light";
-        EXPECT_LT(fx.form->state.ChangeScore, fx.form->state.ScoreThreshold) << offset;
+        EXPECT_LT(fx.form->state.ChangeScore, fx.form->state.ScoreThreshold) << offset << " at " << rate;
     }
 }
 

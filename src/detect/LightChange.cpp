@@ -1,5 +1,6 @@
 #include "detect/LightChange.h"
 
+#include "detect/LightField.h"
 #include "detect/SmoothedGrey.h"
 
 #include <algorithm>
@@ -17,10 +18,10 @@ constexpr int kDiffs = 511;       // current - reference: -255 to 255
 constexpr int kBinShift = 3;      // reference levels in bins of 8
 constexpr int kBins = 256 >> kBinShift;
 constexpr int kLeastShift = 2;    // levels: below it nothing moved together
-constexpr double kTogether = 0.8;
+constexpr double kWith = 0.3;     // shares of the watched pixels
+constexpr double kAgainst = 0.1;
+constexpr int kStill = 4;         // levels of noise: a pixel this close moved neither way
 constexpr int kClipMargin = 5;    // levels from black or white that cannot move further
-constexpr int kBlockColumns = 8;  // blocks for the slope across the picture
-constexpr int kBlockRows = 6;
 
 using Counts = std::array<std::uint64_t, kDiffs>;
 
@@ -76,14 +77,21 @@ int median(const Counts& counts, std::uint64_t count)
     return 0;
 }
 
+// Most of the picture moved the common way and hardly any of it the other:
+// a lamp at one side leaves the far side as it was, someone in the picture
+// goes against the light.
 bool movedTogether(const Tally& t, int shift)
 {
     if (std::abs(shift) < kLeastShift)
         return false;
     const auto from = t.all.begin();
-    const std::uint64_t with = shift > 0 ? std::accumulate(from + 256, t.all.end(), t.stillAtTop)
-                                         : std::accumulate(from, from + 255, t.stillAtBottom);
-    return static_cast<double>(with) >= kTogether * static_cast<double>(t.watched);
+    const auto zero = from + 255;
+    const std::uint64_t up = std::accumulate(zero + 1 + kStill, t.all.end(), std::uint64_t{0});
+    const std::uint64_t down = std::accumulate(from, zero - kStill, std::uint64_t{0});
+    const std::uint64_t with = shift > 0 ? up + t.stillAtTop : down + t.stillAtBottom;
+    const std::uint64_t against = shift > 0 ? down : up;
+    const double watched = static_cast<double>(t.watched);
+    return static_cast<double>(with) >= kWith * watched && static_cast<double>(against) <= kAgainst * watched;
 }
 
 struct Point {
@@ -149,128 +157,26 @@ std::array<double, 256> toneShift(const Tally& t)
     return shift;
 }
 
-struct Plane {
-    double a = 0, b = 0, c = 0;
-    double at(double x, double y) const { return a + b * x + c * y; }
-};
-
-struct Block {
-    double x = 0, y = 0;  // centre, -1 to 1 across the picture
-    double sum = 0;
-    std::uint64_t count = 0;
-    std::uint64_t area = 0;
-    double mean() const { return sum / static_cast<double>(count); }
-};
-
-double across(int at, int size)
+// Each reference level as the light change made it.
+std::array<double, 256> expectedLevels(const Tally& t)
 {
-    return (at + 0.5) / size * 2.0 - 1.0;
-}
-
-// Least squares over the blocks kept, weighted by their watched pixels.
-std::optional<Plane> fitPlane(const std::vector<const Block*>& kept)
-{
-    if (kept.size() < 3)
-        return std::nullopt;
-    double m[3][3] = {};
-    double v[3] = {};
-    for (const Block* block : kept) {
-        const double w = static_cast<double>(block->count);
-        const double f[3] = {1.0, block->x, block->y};
-        for (int i = 0; i < 3; ++i) {
-            v[i] += w * f[i] * block->mean();
-            for (int j = 0; j < 3; ++j)
-                m[i][j] += w * f[i] * f[j];
-        }
-    }
-    const auto det = [](const double (&a)[3][3]) {
-        return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) - a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-               a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double whole = det(m);
-    if (std::fabs(whole) < 1e-9)
-        return std::nullopt;
-    double solved[3];
-    for (int k = 0; k < 3; ++k) {
-        double replaced[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                replaced[i][j] = j == k ? v[i] : m[i][j];
-        solved[k] = det(replaced) / whole;
-    }
-    return Plane{solved[0], solved[1], solved[2]};
-}
-
-// The blocks far off the first fit are left out of the second: they hold
-// what moved, not the light.
-Plane slopeOf(const std::vector<Block>& blocks)
-{
-    std::vector<const Block*> kept;
-    for (const Block& block : blocks)
-        if (block.count * 4 >= block.area && block.count > 0)
-            kept.push_back(&block);
-    const std::optional<Plane> first = fitPlane(kept);
-    if (!first)
-        return {};
-    std::vector<double> offs;
-    for (const Block* block : kept)
-        offs.push_back(std::fabs(block->mean() - first->at(block->x, block->y)));
-    std::vector<double> sorted = offs;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
-    const double limit = std::max(3.0, 3.0 * 1.4826 * sorted[sorted.size() / 2]);
-    std::vector<const Block*> close;
-    for (std::size_t i = 0; i < kept.size(); ++i)
-        if (offs[i] <= limit)
-            close.push_back(kept[i]);
-    return fitPlane(close).value_or(*first);
-}
-
-Plane slopeAfterTone(const GreyPicture& reference, const GreyPicture& current, const IgnoreMask& ignored,
-                     const std::array<double, 256>& tone)
-{
-    const int width = reference.width();
-    const int height = reference.height();
-    std::vector<Block> blocks(kBlockColumns * kBlockRows);
-    for (int y = 0; y < height; ++y) {
-        const int row = y * kBlockRows / height;
-        const std::uint8_t* was = reference.scanLine(y);
-        const std::uint8_t* is = current.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            Block& block = blocks[row * kBlockColumns + x * kBlockColumns / width];
-            ++block.area;
-            if (isIgnored(ignored, x, y))
-                continue;
-            block.sum += is[x] - was[x] - tone[was[x]];
-            ++block.count;
-        }
-    }
-    for (int row = 0; row < kBlockRows; ++row)
-        for (int column = 0; column < kBlockColumns; ++column) {
-            Block& block = blocks[row * kBlockColumns + column];
-            block.x = (column + 0.5) / kBlockColumns * 2.0 - 1.0;
-            block.y = (row + 0.5) / kBlockRows * 2.0 - 1.0;
-        }
-    return slopeOf(blocks);
+    std::array<double, 256> levels = toneShift(t);
+    for (int level = 0; level < 256; ++level)
+        levels[level] += level;
+    return levels;
 }
 
 // The current picture as it would be under the reference's light.
-GreyPicture lightRemoved(const GreyPicture& reference, const GreyPicture& current, const IgnoreMask& ignored,
-                         const std::array<double, 256>& tone, const Plane& slope)
+GreyPicture lightRemoved(const GreyPicture& reference, const GreyPicture& evened, const IgnoreMask& ignored,
+                         const std::array<double, 256>& tone)
 {
-    const int width = reference.width();
-    const int height = reference.height();
-    GreyPicture out(width, height, kUnwritten);
-    for (int y = 0; y < height; ++y) {
+    GreyPicture out(reference.width(), reference.height(), kUnwritten);
+    for (int y = 0; y < reference.height(); ++y) {
         const std::uint8_t* was = reference.scanLine(y);
-        const std::uint8_t* is = current.scanLine(y);
+        const std::uint8_t* is = evened.scanLine(y);
         std::uint8_t* to = out.scanLine(y);
-        const double down = across(y, height);
-        for (int x = 0; x < width; ++x) {
-            if (isIgnored(ignored, x, y)) {
-                to[x] = was[x];
-                continue;
-            }
-            const double level = is[x] - tone[was[x]] - slope.at(across(x, width), down);
+        for (int x = 0; x < reference.width(); ++x) {
+            const double level = isIgnored(ignored, x, y) ? was[x] : is[x] - tone[was[x]];
             to[x] = static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
         }
     }
@@ -288,9 +194,12 @@ std::optional<ChangeMeasures> measuresWithoutLight(const GreyPicture& reference,
     const Tally t = tally(reference, current, ignored);
     if (t.watched == 0 || !movedTogether(t, median(t.all, t.watched)))
         return std::nullopt;
-    const std::array<double, 256> tone = toneShift(t);
-    const Plane slope = slopeAfterTone(reference, current, ignored, tone);
-    const GreyPicture corrected = lightRemoved(reference, current, ignored, tone, slope);
+    // The spread of the light across the picture first, then what the change
+    // did to each level once that is divided out.
+    const LightField field = LightField::fitted(reference, current, ignored, expectedLevels(t));
+    const GreyPicture evened = field.evenedOut(current);
+    const GreyPicture corrected =
+        lightRemoved(reference, evened, ignored, toneShift(tally(reference, evened, ignored)));
     return changeMeasures(referenceMean, PictureMean(corrected), differenceOf(corrected, reference).mean);
 }
 

@@ -13,7 +13,7 @@ constexpr int kProductThreshold = 24;
 
 struct Light {
     const char* name;
-    double gain, offset, slope, noise;
+    double gain, offset, slope, noise, lamp = 0;
 };
 
 // Whether the response would act on `current` measured against a reference
@@ -37,6 +37,7 @@ LitScene litBy(const Light& light)
     lit.offset = light.offset;
     lit.slope = light.slope;
     lit.noise = light.noise;
+    lit.lamp = light.lamp;
     return lit;
 }
 
@@ -48,6 +49,7 @@ const Light kLights[] = {
     {"darkened by 40", 1.0, -40, 0, 2},     {"darkened by 60", 1.0, -60, 0, 2},
     {"exposure up, noisy", 1.3, 0, 0, 5},   {"exposure down, noisy", 0.7, 0, 0, 5},
     {"a lamp at one side", 1.0, 25, 40, 2}, {"a lamp and the exposure", 1.15, 10, -30, 3},
+    {"a lamp lighting the left only", 1.0, 0, 0, 3, 0.4},
 };
 
 TEST(LightChange, TheWholePictureLitDifferentlyIsNoEvent)

@@ -22,7 +22,8 @@ struct LitScene {
     FrameSize size{320, 240};
     double gain = 1.0;    // the camera's exposure
     double offset = 0.0;  // a lamp or the sun: levels added everywhere
-    double slope = 0.0;   // levels added at the right edge more than at the left (a lamp at one side)
+    double slope = 0.0;   // levels added at the right edge more than at the left
+    double lamp = 0.0;    // a lamp at the left: the share of light it adds there, none from 60 % across on
     double noise = 2.0;   // the sensor noise's largest step, in levels
     std::optional<Person> person;
 
@@ -65,8 +66,10 @@ struct LitScene {
             for (int x = 0; x < size.width; ++x) {
                 state = state * 1664525u + 1013904223u;
                 const double jitter = ((state >> 24) / 255.0 * 2 - 1) * noise;
-                const double level = (inPerson(x, y) ? figure(x, y) : base(x, y)) * gain + offset +
-                                     slope * (static_cast<double>(x) / size.width - 0.5) + jitter;
+                const double u = static_cast<double>(x) / size.width;
+                const double lit = gain * (1 + lamp * std::max(0.0, 1 - u / 0.6));
+                const double level =
+                    (inPerson(x, y) ? figure(x, y) : base(x, y)) * lit + offset + slope * (u - 0.5) + jitter;
                 const auto grey = static_cast<std::uint8_t>(std::clamp(std::lround(level), 0L, 255L));
                 std::fill_n(row + 3 * x, 3, grey);
             }

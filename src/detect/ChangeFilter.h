@@ -27,8 +27,9 @@ public:
     int requiredChanges() const { return requiredChanges_; }
 
     // `settled`: the light has had its settle time since it began. The
-    // reference is renewed from a frame that is no change or only the light,
-    // so that nobody walking through becomes part of the quiet scene.
+    // reference is renewed from a frame that is no change or only the light
+    // and hardly differs from the one measured before it, so that nobody
+    // walking through becomes part of the quiet scene.
     Verdict judge(const Measurement& m, const GreyPicture& reference, float referenceMean, const IgnoreMask& ignored,
                   std::int32_t scoreThreshold, std::int32_t productThreshold, bool settled);
     // Whether the response takes `change`, judged on the latest measurement,
@@ -47,6 +48,10 @@ private:
     bool settling_ = false;  // from a light change until the reference is taken again
     bool light_ = false;     // the latest measurement was the light
     int streak_ = 0;         // changes in a row, the latest included
+    // While settling, the picture measured last and its mean, to see
+    // whether the scene stands still.
+    GreyPicture previous_;
+    float previousMean_ = 0;
 };
 
 }  // namespace varnok

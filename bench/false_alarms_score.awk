@@ -3,7 +3,7 @@
 # PERIODS: "START END PART LIGHT WALK" a piece of footage (WALK: the walking
 # period it belongs to, 0 outside them). DETECTIONS: "E SECONDS" where an event
 # starts, "D SECONDS" a sample or frame found changed, in footage seconds.
-# An event is false when it starts in a quiet piece after the warm-up and not
+# An event is false when it starts in a quiet piece after the mark and not
 # within `grace` seconds of a walking period's end: people who just left the
 # picture are no false alarm. A walking period counts as detected when a
 # changed sample falls inside it.

@@ -30,12 +30,11 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-bench
 
 rate=10          # the real video's frames a second
 gap=2            # seconds between changes within one event, for both programs
-warm_up=6        # varnok-detect's reference is taken here; nothing before counts
 grace=3          # an event this soon after people left belongs to their walk
-mark=4           # footage seconds where people appear briefly, to find Motion's clock
+mark=12          # people appear briefly here, to find Motion's clock; Motion detects nothing at first
 
 # The footage, piece after piece. PART: quiet, walk (starts a walking period),
-# walk+ (goes on with the one before), lead and mark (before the warm-up).
+# walk+ (goes on with the one before), lead (varnok-detect's warm-up) and mark.
 # LIGHT: what changes in the light as the piece starts or during it. SOURCE:
 # the background plate, or the real video from that second. GAIN: the light's
 # level at the piece's start and end (a step is a piece starting at another
@@ -45,9 +44,9 @@ mark=4           # footage seconds where people appear briefly, to find Motion's
 pieces_table() {
   cat <<'TABLE'
 # part  light    seconds source gain_from gain_to lamp windows noise
-lead    steady   4       plate   1.00  1.00  0  0  6
+lead    steady   12      plate   1.00  1.00  0  0  6
 mark    steady   1.5     40      1.00  1.00  0  0  6
-quiet   steady   20      plate   1.00  1.00  0  0  6
+quiet   steady   14      plate   1.00  1.00  0  0  6
 walk    steady   12      0       1.00  1.00  0  0  6
 quiet   steady   12      plate   1.00  1.00  0  0  6
 quiet   switch   25      plate   1.35  1.35  0  0  6
@@ -205,11 +204,11 @@ make_mask() {
     -frames:v 1 -update 1 "$work/mask.png"
 }
 
-# Sample the footage with the options; prints "E/D SECONDS" lines.
+# Sample the footage with the options at a threshold step; writes "E/D SECONDS" lines.
 run_varnok() {
-  local name=$1
-  shift
-  "$detect" --video "$work/footage.avi" --fps 3 --step 4 "$@" >"$work/varnok-$name.samples"
+  local name=$1 step=$2
+  shift 2
+  "$detect" --video "$work/footage.avi" --fps 3 --step "$step" "$@" >"$work/varnok-$name.samples"
   awk -v gap="$gap" -f "$bench/false_alarms_varnok_events.awk" "$work/varnok-$name.samples" >"$work/varnok-$name.events"
 }
 
@@ -254,11 +253,10 @@ CONF
   motion -n -c "$dir/motion.conf" >/dev/null 2>&1 &
   local pid=$!
   # Until the second pass's mark, with room for a slow start.
-  local waited=0
-  while ((waited < length + 60)) && ! awk -v l="$length" '$2 == "start" {if (!f) f = $1; else if ($1 - f > l - 2) found = 1}
+  local limit=$((SECONDS + ${length%.*} + 60))
+  while ((SECONDS < limit)) && ! awk -v l="$length" '$2 == "start" {if (!f) f = $1; else if ($1 - f > l - 2) found = 1}
       END {exit !found}' "$dir/hook.log"; do
     sleep 2
-    waited=$((waited + 2))
   done
   kill -TERM "$pid"
   wait "$pid" || true
@@ -270,6 +268,7 @@ make_footage
 make_mask
 periods >"$work/periods"
 length=$(awk 'END {print $2}' "$work/periods")
+counted_from=$(awk -v grace="$grace" '$3 == "mark" {print $2 + grace}' "$work/periods")
 
 # Motion's documentation gives no number for lightswitch_percent, only that it
 # is for "sudden massive" changes: half the picture. It recommends
@@ -282,44 +281,48 @@ motion_plain=$!
 run_motion light "$motion_light" "$length" &
 motion_light_pid=$!
 
+# NAME|STEP|OPTIONS. The default step 4, and step 3 for people as small as
+# these, who measure near step 4's thresholds.
 varnok_sets=(
-  "all-off|"
-  "mask|--mask $work/mask.png"
-  "light-guard|--light-guard"
-  "min-changes-2|--min-changes 2"
-  "guard+min-2|--light-guard --min-changes 2"
-  "all-together|--light-guard --min-changes 2 --mask $work/mask.png"
+  "all-off|4|"
+  "mask|4|--mask $work/mask.png"
+  "light-guard|4|--light-guard"
+  "min-changes-2|4|--min-changes 2"
+  "guard+min-2|4|--light-guard --min-changes 2"
+  "all-together|4|--light-guard --min-changes 2 --mask $work/mask.png"
+  "all-off-step-3|3|"
+  "guard+min-2-step-3|3|--light-guard --min-changes 2"
 )
 for set in "${varnok_sets[@]}"; do
-  name=${set%%|*}
-  read -r -a options <<<"${set#*|}"
+  IFS='|' read -r name step flags <<<"$set"
+  read -r -a options <<<"$flags"
   missing=0
   for option in "${options[@]}"; do
     [[ $option == --* ]] && ! varnok_has "$option" && missing=1
   done
   if ((missing)); then
-    echo "not run: $detect has no ${set#*|}" >"$work/varnok-$name.missing"
+    echo "not run: $detect has no $flags" >"$work/varnok-$name.missing"
   else
-    run_varnok "$name" "${options[@]}"
+    run_varnok "$name" "$step" "${options[@]}"
   fi
 done
 wait "$motion_plain" "$motion_light_pid"
 
-quiet_minutes=$(awk -v w="$warm_up" '$3 == "quiet" && $2 > w {s += $2 - ($1 > w ? $1 : w)} END {printf "%.1f", s / 60}' \
+quiet_minutes=$(awk -v w="$counted_from" '$3 == "quiet" && $2 > w {s += $2 - ($1 > w ? $1 : w)} END {printf "%.1f", s / 60}' \
   "$work/periods")
 walks=$(awk '{print $5}' "$work/periods" | sort -u | grep -vc '^0$')
 echo "Footage: $(awk -v l="$length" 'BEGIN {printf "%.1f", l / 60}') min made from vtest.avi, $quiet_minutes min quiet" \
-  "counted (from ${warm_up} s on), $walks walking periods. An event: changes at most $gap s apart" \
+  "counted (from ${counted_from} s on), $walks walking periods. An event: changes at most $gap s apart" \
   "(varnok-detect's samples at 3 F/s, step 4; Motion's event_gap $gap at $rate F/s)."
 echo "False events in quiet parts by the light change they started in; walking periods with a change inside."
 printf "%-44s %7s %5s %8s %8s %8s %8s %8s %8s %8s\n" "option set" "false/h" "false" steady switch lamp ramp \
   exposure windows "walking"
 score() {
-  awk -v name="$1" -v counted_from="$warm_up" -v grace="$grace" -f "$bench/false_alarms_score.awk" \
+  awk -v name="$1" -v counted_from="$counted_from" -v grace="$grace" -f "$bench/false_alarms_score.awk" \
     "$work/periods" "$2"
 }
 for set in "${varnok_sets[@]}"; do
-  name=${set%%|*}
+  IFS='|' read -r name step flags <<<"$set"
   if [[ -f $work/varnok-$name.missing ]]; then
     printf "%-44s %s\n" "varnok $name" "$(cat "$work/varnok-$name.missing")"
   else

@@ -1,9 +1,10 @@
 // One measuring step without the grab: grey conversion, grid, smoothing,
 // difference and its 24-bit copy, the means and the measures. The passes are
 // also timed one by one, next to a plain read of the frame and the same step
-// in OpenCV.
+// in OpenCV, and so are the zones to ignore and the light guard.
 #include "OpenCvStep.h"
 #include "capture/DemoScene.h"
+#include "detect/LightChange.h"
 #include "detect/MeasuringStep.h"
 #include "detect/SmoothedGrey.h"
 #include "image/FrameMemory.h"
@@ -40,6 +41,30 @@ void MeasuringStep(benchmark::State& state)
         benchmark::DoNotOptimize(
             measureFrame(scene.moving, scene.reference.picture, scene.reference.mean, scene.grid));
     }
+}
+
+// With a quarter of the picture ignored: the zones' blend is the only extra pass.
+void MeasuringStepWithZones(benchmark::State& state)
+{
+    Scene scene(state);
+    GreyPicture painted(scene.size.width, scene.size.height);
+    for (int y = 0; y < painted.height() / 2; ++y)
+        std::memset(painted.scanLine(y), 255, static_cast<std::size_t>(painted.width() / 2));
+    const IgnoreMask ignored(painted, scene.size.width, scene.size.height);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            measureFrame(scene.moving, scene.reference.picture, scene.reference.mean, scene.grid, ignored));
+    }
+}
+
+// What the light guard adds to a measurement seen as change; quiet ones cost
+// nothing more.
+void LightJudgement(benchmark::State& state)
+{
+    Scene scene(state);
+    const Measurement m = measureFrame(scene.moving, scene.reference.picture, scene.reference.mean, scene.grid);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(isLightChange(scene.reference.picture, scene.reference.mean, m.current, {}, 12, 24));
 }
 
 void SmoothedGreyPass(benchmark::State& state)
@@ -99,6 +124,8 @@ void PlainReadOfTheFrame(benchmark::State& state)
     ->Args({320, 240})->Args({640, 480})->Args({1280, 720})->Args({1920, 1080})->Unit(benchmark::kMicrosecond)
 BENCHMARK(PlainReadOfTheFrame) FRAME_SIZES;
 BENCHMARK(MeasuringStep) FRAME_SIZES;
+BENCHMARK(MeasuringStepWithZones) FRAME_SIZES;
+BENCHMARK(LightJudgement) FRAME_SIZES;
 BENCHMARK(OpenCvMeasuringStep) FRAME_SIZES;
 BENCHMARK(SmoothedGreyPass) FRAME_SIZES;
 BENCHMARK(MeanPass) FRAME_SIZES;

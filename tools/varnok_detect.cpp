@@ -3,8 +3,12 @@
 //
 //   varnok-detect REFERENCE CURRENT
 //   varnok-detect --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N]
+//                 [--mask FILE] [--light-guard] [--min-changes N]
 //                 [--plot OUT.png|OUT.svg [--plot-size WxH]]
 #include "capture/FfmpegInput.h"
+#include "detect/ChangeFilter.h"
+#include "detect/GreyRow.h"
+#include "detect/LightChange.h"
 #include "detect/MeasuringStep.h"
 #include "plot/PngEncoder.h"
 #include "plot/RasterPainter.h"
@@ -21,6 +25,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,19 +41,24 @@ const std::atomic<bool> kNeverStop{false};
 
 constexpr const char* kUsage =
     "usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] [--warmup SECONDS] [--step K] [--max-samples N] "
-    "[--plot OUT.png|OUT.svg [--plot-size WxH]]";
+    "[--mask FILE] [--light-guard] [--min-changes N] [--plot OUT.png|OUT.svg [--plot-size WxH]]";
 constexpr const char* kHelp =
     "The change measures the Varnok monitor computes, for choosing its threshold step.\n"
     "\n"
     "  varnok-detect REFERENCE CURRENT\n"
     "      the measures of a picture against a reference picture\n"
     "  varnok-detect --video FILE [options]\n"
-    "      one line a sample: seconds, ChangeScore, ChangeProduct, change or quiet\n"
+    "      one line a sample: seconds, ChangeScore, ChangeProduct, change or quiet, and on a sample that\n"
+    "      an option turned from change to quiet, which one: mask, light-guard or min-changes\n"
     "\n"
     "  --fps N            samples a second, 1 to 30 (3)\n"
     "  --warmup SECONDS   when the reference is taken, 0 to 86400 (6)\n"
     "  --step K           threshold step of the slider, 1 to 20 (4): thresholds 3 K and 6 K\n"
     "  --max-samples N    stop after N samples, 1 to 10000000 (100000)\n"
+    "  --mask FILE        zones to ignore: a picture, its light pixels (128 and up) ignored, scaled to the video\n"
+    "  --light-guard      a change of the whole picture's light is no change; the reference is taken again\n"
+    "                     once the light settled (2 s later)\n"
+    "  --min-changes N    a change counts only as the Nth change in a row, 1 to 30 (1)\n"
     "  --plot FILE        also draw the measures, the thresholds and the change over the sampled footage,\n"
     "                     as a PNG or an SVG picture by the name's ending (.png or .svg)\n"
     "  --plot-size WxH    the picture's size in pixels, 200x100 to 8192x8192 (1200x400)\n"
@@ -108,6 +118,9 @@ struct VideoOptions {
     double warmupSeconds = 6.0;
     int step = 4;
     long maxSamples = 100000;
+    std::string maskPath;  // none when empty
+    bool lightGuard = false;
+    int minChanges = 1;
     std::string plotPath;  // none when empty
     PlotSize plotSize;
 };
@@ -156,18 +169,95 @@ void keepSample(TimelineData& timeline, const TimelineSample& sample, bool chang
         spans.push_back({sample.time, sample.time + interval});
 }
 
+// The painted zones as grey levels; a grey picture decodes as blue = green
+// = red, so every level is kept.
+GreyPicture readZones(const std::string& path)
+{
+    const Frame24 painted = readPicture(path);
+    GreyPicture zones(painted.width(), painted.height());
+    for (int y = 0; y < painted.height(); ++y)
+        greyRow(painted.scanLine(y), zones.scanLine(y), painted.width());
+    return zones;
+}
+
+// The monitor's measuring with the options, one sample at a time, on the
+// footage's clock.
+class Sampler {
+public:
+    Sampler(const VideoOptions& options, const GreyPicture& zones, const Frame24& first)
+        : reference_(sampleReference(first, grid_)), scoreThreshold_(options.step * 3),
+          productThreshold_(scoreThreshold_ * 2)
+    {
+        if (zones.width() > 0)
+            ignored_ = IgnoreMask(zones, first.width(), first.height());
+        filter_.guardLight(options.lightGuard);
+        filter_.requireChanges(options.minChanges);
+    }
+
+    struct Sample {
+        ChangeMeasures measures;
+        bool change = false;        // what the response takes as a change
+        std::string_view turnedBy;  // the option that made a change quiet, if one did
+    };
+
+    Sample measure(const Frame24& frame, double seconds)
+    {
+        Sample sample;
+        const Measurement m = measureFrame(frame, reference_.picture, reference_.mean, grid_, ignored_);
+        const ChangeFilter::Verdict v = filter_.judge(m, reference_.picture, reference_.mean, ignored_,
+                                                      scoreThreshold_, productThreshold_, seconds >= settledAt_);
+        sample.measures = m.measures;
+        sample.change = filter_.acts(v.change);
+        if (!v.change && changeWithoutZones(frame))
+            sample.turnedBy = "mask";
+        else if (v.light)
+            sample.turnedBy = "light-guard";
+        else if (v.change && !sample.change)
+            sample.turnedBy = "min-changes";
+        if (v.lightBegan)
+            settledAt_ = seconds + kLightSettleMs / 1000.0;
+        if (v.renew) {
+            reference_ = sampleReference(frame, grid_);
+            filter_.restart();
+            settledAt_ = kNotSettling;
+        }
+        return sample;
+    }
+
+    int scoreThreshold() const { return scoreThreshold_; }
+    int productThreshold() const { return productThreshold_; }
+
+private:
+    bool changeWithoutZones(const Frame24& frame)
+    {
+        if (ignored_.empty())
+            return false;
+        const ChangeMeasures m = measureFrame(frame, reference_.picture, reference_.mean, grid_).measures;
+        return isChange(m, scoreThreshold_, productThreshold_);
+    }
+
+    ColumnGrid grid_;
+    Reference reference_;
+    IgnoreMask ignored_;
+    ChangeFilter filter_;
+    int scoreThreshold_;
+    int productThreshold_;
+    static constexpr double kNotSettling = std::numeric_limits<double>::infinity();
+    double settledAt_ = kNotSettling;
+};
+
 // Prints one line a sample; when there is a picture to draw, keeps the samples
 // for it too, over the footage from its start until sampling stopped.
 TimelineData sampleVideo(const VideoOptions& options)
 {
+    const GreyPicture zones = options.maskPath.empty() ? GreyPicture{} : readZones(options.maskPath);
     FootageClock footage(openFile(options.path));
     const Frame24* first = footage.frameAt(options.warmupSeconds);
     if (!first || footage.endedBy(options.warmupSeconds))
         throw BadInput("the video ends before the warm-up is over: " + options.path);
-    ColumnGrid grid;
-    const Reference reference = sampleReference(*first, grid);
-    const int scoreThreshold = options.step * 3;
-    const int productThreshold = scoreThreshold * 2;
+    const int width = first->width();
+    const int height = first->height();
+    Sampler sampler(options, zones, *first);
     const double interval = 1.0 / options.samplesPerSecond;
     const bool keep = !options.plotPath.empty();
     TimelineData timeline;
@@ -178,16 +268,18 @@ TimelineData sampleVideo(const VideoOptions& options)
             timeline.to = footage.shownUntil();
             break;
         }
-        const Frame24& frame = *shown;
-        if (frame.width() != reference.picture.width() || frame.height() != reference.picture.height())
+        if (shown->width() != width || shown->height() != height)
             throw BadInput("the video changes its frame size at " + std::to_string(seconds) + " s");
-        const ChangeMeasures m = measureFrame(frame, reference.picture, reference.mean, grid).measures;
-        const bool change = isChange(m, scoreThreshold, productThreshold);
-        std::printf("%.3f %d %d %s\n", seconds, m.ChangeScore, m.ChangeProduct, change ? "change" : "quiet");
+        const Sampler::Sample sample = sampler.measure(*shown, seconds);
+        const ChangeMeasures& m = sample.measures;
+        std::printf("%.3f %d %d %s%s%.*s\n", seconds, m.ChangeScore, m.ChangeProduct,
+                    sample.change ? "change" : "quiet", sample.turnedBy.empty() ? "" : " ",
+                    static_cast<int>(sample.turnedBy.size()), sample.turnedBy.data());
         timeline.to = seconds + interval;
         if (keep)
-            keepSample(timeline, {seconds, m.ChangeScore, m.ChangeProduct, scoreThreshold, productThreshold}, change,
-                       interval);
+            keepSample(timeline,
+                       {seconds, m.ChangeScore, m.ChangeProduct, sampler.scoreThreshold(), sampler.productThreshold()},
+                       sample.change, interval);
     }
     return timeline;
 }
@@ -264,8 +356,8 @@ PlotSize plotSize(const std::string& text)
     return size;
 }
 
-constexpr std::string_view kVideoOptions[] = {"--video", "--fps", "--warmup", "--step", "--max-samples", "--plot",
-                                              "--plot-size"};
+constexpr std::string_view kVideoOptions[] = {"--video", "--fps",  "--warmup",      "--step",      "--max-samples",
+                                              "--mask",  "--plot", "--plot-size", "--min-changes"};
 
 VideoOptions parseVideoOptions(const std::vector<std::string>& args)
 {
@@ -274,6 +366,10 @@ VideoOptions parseVideoOptions(const std::vector<std::string>& args)
     bool haveSize = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& name = args[i];
+        if (name == "--light-guard") {
+            options.lightGuard = true;
+            continue;
+        }
         if (std::ranges::find(kVideoOptions, name) == std::end(kVideoOptions))
             throw BadInput("unknown argument: " + name);
         if (i + 1 >= args.size())
@@ -288,6 +384,10 @@ VideoOptions parseVideoOptions(const std::vector<std::string>& args)
             options.warmupSeconds = numberOption(name, value, 0, 86400);
         } else if (name == "--max-samples") {
             options.maxSamples = static_cast<long>(numberOption(name, value, 1, 10000000));
+        } else if (name == "--mask") {
+            options.maskPath = value;
+        } else if (name == "--min-changes") {
+            options.minChanges = static_cast<int>(numberOption(name, value, 1, 30));
         } else if (name == "--plot") {
             options.plotPath = plotPath(value);
         } else if (name == "--plot-size") {

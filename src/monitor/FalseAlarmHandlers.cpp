@@ -2,7 +2,6 @@
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace varnok {
@@ -15,14 +14,14 @@ void TForm1::ignoreZones(GreyPicture painted)
 
 void TForm1::guardLight(bool on)
 {
-    lightGuard_ = on;
+    filter_.guardLight(on);
     if (!on)
-        stopLightSettle();
+        restartFilter();
 }
 
 void TForm1::requireChanges(int count)
 {
-    requiredChanges_ = std::max(1, count);
+    filter_.requireChanges(count);
 }
 
 const IgnoreMask& TForm1::ignoreMaskFor(int width, int height)
@@ -37,48 +36,29 @@ const IgnoreMask& TForm1::ignoreMaskFor(int width, int height)
 void TForm1::judgeMeasurement(const Measurement& m, const GreyPicture& reference, const IgnoreMask& ignored,
                               const Frame24& frame)
 {
-    const bool change = isChange(m.measures, state.ScoreThreshold, state.ProductThreshold);
-    state.LightChange = change && lightGuard_ &&
-                        isLightChange(reference, state.ReferenceMean, m.current, ignored, state.ScoreThreshold,
-                                      state.ProductThreshold);
-    state.ChangeStreak = change && !state.LightChange ? state.ChangeStreak + 1 : 0;
-    if (state.LightChange)
-        lightSeen();
-    else if (referenceDue_ && !change)
+    const ChangeFilter::Verdict v = filter_.judge(m, reference, state.ReferenceMean, ignored, state.ScoreThreshold,
+                                                  state.ProductThreshold, lightSettled_);
+    if (v.lightBegan) {
+        log(logtext::kLightChanged);
+        lightSettle_->start(kLightSettleMs);
+    }
+    if (v.renew)
         renewReference(frame);
 }
 
-// Said once a light change; the light is given time to settle before the
-// reference is taken again, so that it is not taken halfway.
-void TForm1::lightSeen()
-{
-    if (lightSettling_)
-        return;
-    lightSettling_ = true;
-    log(logtext::kLightChanged);
-    lightSettle_->start(kLightSettleMs);
-}
-
-// Taken from a frame that is no change, so that nobody walking through is
-// made part of the quiet scene.
 void TForm1::renewReference(const Frame24& frame)
 {
     Reference reference = sampleReference(frame, state.GreyGrid);
     state.ReferenceMean = reference.mean;
     Image1.picture = std::move(reference.picture);
-    stopLightSettle();
+    restartFilter();
 }
 
-void TForm1::stopLightSettle()
+void TForm1::restartFilter()
 {
+    filter_.restart();
     lightSettle_->stop();
-    lightSettling_ = false;
-    referenceDue_ = false;
-}
-
-bool TForm1::actsOnChange(bool change) const
-{
-    return change && !state.LightChange && (requiredChanges_ <= 1 || state.ChangeStreak >= requiredChanges_);
+    lightSettled_ = false;
 }
 
 }  // namespace varnok

@@ -44,10 +44,6 @@ struct MonitorState {
     std::int32_t PercentShift = 0;
     std::int32_t ChangeScore = 0;    // MeanShift + PercentShift
     std::int32_t ChangeProduct = 0;
-    // The latest measurement looked like a change but was the light.
-    bool LightChange = false;
-    // Measurements in a row that were changes, the latest included.
-    std::int32_t ChangeStreak = 0;
     std::int32_t ScoreThreshold = 0;    // TrackBar3 position x 3
     std::int32_t ProductThreshold = 0;  // ScoreThreshold x 2
     // Folder of recordings and snapshots as the folder browser returned it;

@@ -26,7 +26,7 @@ void TForm1::Timer3Timer()
     if (keepsScreenOn())
         services_.activity.pulse();
     const ChangeMeasures measures{state.MeanShift, state.PercentShift, state.ChangeScore, state.ChangeProduct};
-    const bool change = actsOnChange(isChange(measures, state.ScoreThreshold, state.ProductThreshold));
+    const bool change = filter_.acts(isChange(measures, state.ScoreThreshold, state.ProductThreshold));
     indexMeasurement(change);
     if (change) {
         Label29.setCaption(std::string(kRecordingState));

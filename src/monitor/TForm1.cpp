@@ -36,7 +36,7 @@ TForm1::TForm1(FormServices services)
       indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
       lightSettle_(services_.timers.createSlot([this] {
           lightSettle_->stop();
-          referenceDue_ = true;
+          lightSettled_ = true;
       }))
 {
     if (services_.eventIndex)

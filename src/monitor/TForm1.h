@@ -10,6 +10,7 @@
 #include "controls/LocalTime.h"
 #include "controls/TTimer.h"
 #include "controls/TimerHost.h"
+#include "detect/ChangeFilter.h"
 #include "detect/IgnoreMask.h"
 #include "detect/MeasuringStep.h"
 #include "events/BackgroundSweep.h"
@@ -164,11 +165,11 @@ public:
     // A change that is the light, not motion, is quiet; the log says so and
     // a new reference is sampled once the light had time to settle.
     void guardLight(bool on);
-    bool guardsLight() const { return lightGuard_; }
+    bool guardsLight() const { return filter_.guardsLight(); }
     // The response acts on a change only once this many measurements in a
     // row were changes; 1 acts on the first.
     void requireChanges(int count);
-    int requiredChanges() const { return requiredChanges_; }
+    int requiredChanges() const { return filter_.requiredChanges(); }
 
     // From the start of a frame-sequence clip until its file is closed.
     bool recordingClip() const { return clip_ != nullptr; }
@@ -281,15 +282,11 @@ private:
 
     // Fewer false alarms (FalseAlarmHandlers).
     const IgnoreMask& ignoreMaskFor(int width, int height);
-    // Tells the light change apart and counts the changes in a row, once
-    // per measurement.
     void judgeMeasurement(const Measurement& m, const GreyPicture& reference, const IgnoreMask& ignored,
                           const Frame24& frame);
-    void lightSeen();
     void renewReference(const Frame24& frame);
-    void stopLightSettle();
-    // What the response takes as a change after the filters.
-    bool actsOnChange(bool change) const;
+    // A new reference or monitoring ended: light changes and runs start over.
+    void restartFilter();
 
     FormServices services_;
     HandlerRunner runner_;
@@ -326,11 +323,9 @@ private:
     std::unique_ptr<TimerHost::Slot> indexPoll_;
     GreyPicture paintedZones_;
     IgnoreMask ignoreMask_;  // the painted zones at the size last measured
-    bool lightGuard_ = false;
-    int requiredChanges_ = 1;
-    std::unique_ptr<TimerHost::Slot> lightSettle_;
-    bool lightSettling_ = false;  // from a light change until the reference is taken again
-    bool referenceDue_ = false;   // the light settled: the next frame that is no change is the reference
+    ChangeFilter filter_;
+    std::unique_ptr<TimerHost::Slot> lightSettle_;  // from a light change until it had time to settle
+    bool lightSettled_ = false;
 
 public:
     // Declared after the services and the runner they are built with.

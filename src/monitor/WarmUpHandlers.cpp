@@ -32,8 +32,7 @@ void TForm1::Timer1Timer()
     Reference reference = sampleReference(std::get<Frame24>(Image1.picture), state.GreyGrid);
     state.ReferenceMean = reference.mean;
     Image1.picture = std::move(reference.picture);
-    stopLightSettle();
-    state.ChangeStreak = 0;
+    restartFilter();
     Timer1.setEnabled(false);
     Timer2.setEnabled(true);
 }
@@ -76,8 +75,7 @@ void TForm1::releaseSleep()
 void TForm1::monitoringEnded()
 {
     releaseSleep();
-    stopLightSettle();
-    state.ChangeStreak = 0;
+    restartFilter();
     if (tracker_)
         tracker_->stop();
 }

@@ -125,8 +125,9 @@ TEST(EventIndexInMonitor, AScriptedRunLeavesAnEventForEachChangeWithItsFilesAndS
         // From the first measurement seen as change to the last.
         EXPECT_LE(e.end - e.start, shown[i]) << i;
         EXPECT_GE(e.end - e.start, 0) << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(e.start, events[i - 1].end + 2) << i;
+        }
         ASSERT_TRUE(e.hasThumbnail) << i;
     }
 }

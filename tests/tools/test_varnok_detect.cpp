@@ -2,6 +2,7 @@
 #include "plot/TimelineLook.h"
 #include "plot/TimelineMapping.h"
 #include "support/Command.h"
+#include "support/LitScene.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,61 @@ fs::path videoWithOneChange(const fs::path& folder)
                      [](int, int, int n, int) { return static_cast<std::uint8_t>(n < 80 ? 100 : 160); });
 }
 
+// Sixteen seconds of a room at 10 frames a second: the light goes up by 30
+// levels at 8.0 s; someone shows for a third of a second in the zone to
+// ignore at 13.0 s, and outside it at 14.0 s.
+struct RoomFootage {
+    static constexpr int kWidth = 160;
+    static constexpr int kHeight = 120;
+    fs::path video;
+    fs::path zones;
+
+    explicit RoomFootage(const fs::path& folder)
+    {
+        LitScene room;
+        room.size = {kWidth, kHeight};
+        video = makeVideo(folder, "room", kWidth, kHeight, 10, 160, [room](int x, int y, int n, int) {
+            const bool inZone = n >= 130 && n < 133 && x >= 10 && x < 50 && y >= 10 && y < 50;
+            const bool outside = n >= 140 && n < 143 && x >= 100 && x < 140 && y >= 60 && y < 110;
+            if (inZone || outside)
+                return static_cast<std::uint8_t>(y % 10 < 5 ? 250 : 0);
+            return static_cast<std::uint8_t>(std::min(255L, std::lround(room.base(x, y)) + (n >= 80 ? 30 : 0)));
+        });
+        zones = makeGreyPpm(folder / "zones.ppm", kWidth, kHeight,
+                            [](int x, int y) { return x >= 5 && x < 55 && y >= 5 && y < 55 ? 255 : 0; });
+    }
+};
+
+// The sample line at `seconds`, without its measures.
+std::string verdictAt(const std::string& out, const std::string& seconds)
+{
+    const std::regex line("(^|\n)" + seconds + " [0-9]+ [0-9]+ ([^\n]*)");
+    std::smatch found;
+    return std::regex_search(out, found, line) ? found[2].str() : "no sample";
+}
+
+TEST(VarnokDetect, SaysWhichOptionTurnedAChangeQuiet)
+{
+    TempFolder folder;
+    const RoomFootage room(folder.path());
+    const ToolRun plain = runTool("--video " + room.video.string(), folder.path());
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    for (const char* seconds : {"8.000", "13.000", "14.000", "15.000"})
+        EXPECT_EQ(verdictAt(plain.out, seconds), "change") << seconds;
+
+    const ToolRun all = runTool("--video " + room.video.string() + " --light-guard --min-changes 2 --mask " +
+                                    room.zones.string(),
+                                folder.path());
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(verdictAt(all.out, "7.667"), "quiet");
+    EXPECT_EQ(verdictAt(all.out, "8.000"), "quiet light-guard");
+    // The reference is taken again once the light had two seconds to settle.
+    EXPECT_EQ(verdictAt(all.out, "10.333"), "quiet");
+    EXPECT_EQ(verdictAt(all.out, "13.000"), "quiet mask");
+    EXPECT_EQ(verdictAt(all.out, "14.000"), "quiet min-changes");
+    EXPECT_EQ(all.out.find(" change"), std::string::npos) << all.out;
+}
+
 TEST(VarnokDetect, SamplesAVideoAsTheMonitorWould)
 {
     TempFolder folder;
@@ -120,9 +176,12 @@ TEST(VarnokDetect, BadInputGetsOneLineAndStatusTwo)
          "varnok-detect: --plot-size wants a size from 200x100 to 8192x8192, not '800x300px'\n"},
         {"--video " + small.string() + " --plot-size 800x300", "varnok-detect: --plot-size needs --plot FILE\n"},
         {"--fps 3", "varnok-detect: --video FILE is missing\n"},
+        {"--video " + small.string() + " --min-changes 31",
+         "varnok-detect: --min-changes wants a number from 1 to 30, not '31'\n"},
+        {"--video " + small.string() + " --mask " + missing, "varnok-detect: no such file: " + missing + "\n"},
         {small.string(), "varnok-detect: usage: varnok-detect REFERENCE CURRENT | --video FILE [--fps N] "
                          "[--warmup SECONDS] [--step K] [--max-samples N] "
-                         "[--plot OUT.png|OUT.svg [--plot-size WxH]]\n"},
+                         "[--mask FILE] [--light-guard] [--min-changes N] [--plot OUT.png|OUT.svg [--plot-size WxH]]\n"},
         {"--help " + small.string(), "varnok-detect: unknown argument: --help\n"},
     };
     for (const Case& c : cases) {

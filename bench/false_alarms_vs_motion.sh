@@ -31,7 +31,7 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-bench
 rate=10          # the real video's frames a second
 gap=2            # seconds between changes within one event, for both programs
 grace=3          # an event this soon after people left belongs to their walk
-mark=12          # people appear briefly here, to find Motion's clock; Motion detects nothing at first
+mark=12          # people appear here, to find Motion's clock; Motion detects nothing in its first seconds
 
 # The footage, piece after piece. PART: quiet, walk (starts a walking period),
 # walk+ (goes on with the one before), lead (varnok-detect's warm-up) and mark.
@@ -45,7 +45,7 @@ pieces_table() {
   cat <<'TABLE'
 # part  light    seconds source gain_from gain_to lamp windows noise
 lead    steady   12      plate   1.00  1.00  0  0  6
-mark    steady   1.5     40      1.00  1.00  0  0  6
+mark    steady   3       52      1.00  1.00  0  0  6
 quiet   steady   14      plate   1.00  1.00  0  0  6
 walk    steady   12      0       1.00  1.00  0  0  6
 quiet   steady   12      plate   1.00  1.00  0  0  6
@@ -136,16 +136,24 @@ make_lamp() {
     -vf "format=gray,geq=lum='255*0.4*max(0\,1-X/(0.6*W))',format=gbrp" -frames:v 1 -f rawvideo "$1"
 }
 
+# The mean level of a picture or of a stretch of the video.
+mean_level() {
+  ffmpeg -nostdin -v error "$@" -vf "signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=-" -f null - |
+    awk -F= '/YAVG/ {s += $2; n++} END {printf "%.3f", s / n}'
+}
+
 # The light's level for each frame of a piece, as commands for the filter that
 # scales it: a straight ramp from GAIN_FROM to GAIN_TO, and a wobble of 1 %
-# that goes on across pieces.
+# that goes on across pieces. LEVEL brings the real video's stretch to the
+# plate's mean level first: its camera drifts by a few levels, which would
+# come as a light step with the people at each cut.
 light_commands() {
-  local start=$1 seconds=$2 from=$3 to=$4
-  awk -v start="$start" -v seconds="$seconds" -v from="$from" -v to="$to" -v rate="$rate" 'BEGIN {
+  local start=$1 seconds=$2 from=$3 to=$4 level=$5
+  awk -v start="$start" -v seconds="$seconds" -v from="$from" -v to="$to" -v level="$level" -v rate="$rate" 'BEGIN {
     for (n = 0; n < seconds * rate; n++) {
       t = n / rate
-      g = (from + (to - from) * t / seconds) * (1 + 0.01 * sin(2 * 3.14159265 * (start + t) / 5.3))
-      printf "%.2f light rr %.4f, light gg %.4f, light bb %.4f;\n", t, g, g, g
+      g = level * (from + (to - from) * t / seconds) * (1 + 0.01 * sin(2 * 3.14159265 * (start + t) / 5.3))
+      printf "%.2f colorchannelmixer@light rr %.4f, colorchannelmixer@light gg %.4f, colorchannelmixer@light bb %.4f;\n", t, g, g, g
     }
   }'
 }
@@ -154,9 +162,12 @@ render_piece() {
   local out=$1 start=$2 seconds=$3 source=$4 from=$5 to=$6 lamp=$7 windows=$8 noise=$9
   local frames
   frames=$(awk -v s="$seconds" -v r="$rate" 'BEGIN {printf "%d", s * r + 0.5}')
-  light_commands "$start" "$seconds" "$from" "$to" >"$out.cmd"
-  local input=(-loop 1 -framerate "$rate" -i "$work/plate.png")
-  [[ $source == plate ]] || input=(-ss "$source" -i "$vtest")
+  local input=(-loop 1 -framerate "$rate" -i "$work/plate.png") level=1
+  if [[ $source != plate ]]; then
+    input=(-ss "$source" -i "$vtest")
+    level=$(awk -v p="$plate_level" -v v="$(mean_level "${input[@]}" -t "$seconds")" 'BEGIN {printf "%.4f", p / v}')
+  fi
+  light_commands "$start" "$seconds" "$from" "$to" "$level" >"$out.cmd"
   local graph="[0]format=gbrp,sendcmd=f='$out.cmd',colorchannelmixer@light"
   if ((lamp)); then
     graph+=",split[a][b];[1]loop=loop=-1:size=1[k];[a][k]blend=all_mode=multiply[m];[b][m]blend=all_mode=addition"
@@ -178,6 +189,7 @@ make_footage() {
   [[ -s $footage ]] && return 0
   vtest=$(vtest_file)
   make_plate "$vtest" "$work/plate.png"
+  plate_level=$(mean_level -i "$work/plate.png")
   make_lamp "$work/lamp.rgb"
   mkdir -p "$work/pieces"
   : >"$work/pieces/list"
@@ -230,11 +242,15 @@ echo "$(date +%s.%N) $2 $3" >>"$1"
 HOOK
   chmod +x "$dir/hook"
   : >"$dir/hook.log"
+  # Motion reads a file at its capture rate (one more than its frame rate
+  # unless told) and detects at its frame rate: both the footage's, so that it
+  # looks at every frame once, in real time.
   cat >"$dir/motion.conf" <<CONF
 daemon off
 log_level 4
 log_file $dir/motion.log
 netcam_url file://$work/footage.avi
+netcam_params capture_rate=$rate
 width 768
 height 576
 framerate $rate

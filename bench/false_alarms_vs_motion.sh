@@ -35,8 +35,9 @@ mark=12          # people appear here, to find Motion's clock; Motion detects no
 
 # The footage, piece after piece. PART: quiet, walk (starts a walking period),
 # walk+ (goes on with the one before), lead (varnok-detect's warm-up) and mark.
-# LIGHT: what changes in the light as the piece starts or during it. SOURCE:
-# the background plate, or the real video from that second. GAIN: the light's
+# LIGHT: the light change the piece is under: it comes as the piece starts or
+# during it, or it came during the walk before and stays. SOURCE: the
+# background plate, or the real video from that second. GAIN: the light's
 # level at the piece's start and end (a step is a piece starting at another
 # level than the one before ended at). LAMP: a lamp lights the left side.
 # WINDOWS: the building's windows are lit 6 s in every 12. NOISE: the sensor
@@ -56,13 +57,13 @@ quiet   exposure 25      plate   1.25  1.25  0  0  10
 quiet   exposure 25      plate   1.00  1.00  0  0  6
 walk    switch   6       26      1.00  1.00  0  0  6
 walk+   switch   6       32      1.35  1.35  0  0  6
-quiet   steady   12      plate   1.35  1.35  0  0  6
+quiet   switch   12      plate   1.35  1.35  0  0  6
 quiet   switch   25      plate   1.00  1.00  0  0  6
 quiet   lamp     25      plate   1.00  1.00  1  0  6
 quiet   lamp     25      plate   1.00  1.00  0  0  6
 walk    lamp     6       39      1.00  1.00  0  0  6
 walk+   lamp     6       45      1.00  1.00  1  0  6
-quiet   steady   12      plate   1.00  1.00  1  0  6
+quiet   lamp     12      plate   1.00  1.00  1  0  6
 quiet   lamp     25      plate   1.00  1.00  0  0  6
 quiet   ramp     40      plate   1.00  1.30  0  0  6
 walk    ramp     12      52      1.30  1.21  0  0  6
@@ -72,21 +73,21 @@ walk    ramp     12      60      0.70  0.79  0  0  6
 quiet   ramp     28      plate   0.79  1.00  0  0  6
 walk    exposure 6       66      1.00  1.00  0  0  6
 walk+   exposure 6       72      1.25  1.25  0  0  10
-quiet   steady   12      plate   1.25  1.25  0  0  10
+quiet   exposure 12      plate   1.25  1.25  0  0  10
 quiet   exposure 25      plate   1.00  1.00  0  0  6
 quiet   windows  45      plate   1.00  1.00  0  1  6
 walk    steady   12      6       1.00  1.00  0  0  6
 quiet   windows  30      plate   1.00  1.00  0  1  6
 walk    switch   6       19      1.00  1.00  0  0  6
 walk+   switch   6       25      0.75  0.75  0  0  6
-quiet   steady   12      plate   0.75  0.75  0  0  6
+quiet   switch   12      plate   0.75  0.75  0  0  6
 quiet   switch   25      plate   1.00  1.00  0  0  6
 walk    exposure 6       33      1.00  1.00  0  0  6
 walk+   exposure 6       39      0.80  0.80  0  0  6
 quiet   exposure 25      plate   1.00  1.00  0  0  6
 walk    lamp     6       46      1.00  1.00  0  0  6
 walk+   lamp     6       52      1.00  1.00  1  0  6
-quiet   steady   12      plate   1.00  1.00  1  0  6
+quiet   lamp     12      plate   1.00  1.00  1  0  6
 quiet   lamp     20      plate   1.00  1.00  0  0  6
 quiet   steady   10      plate   1.00  1.00  0  0  6
 TABLE

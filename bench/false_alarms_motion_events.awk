@@ -1,12 +1,12 @@
 # Motion's hook lines ("WALL-SECONDS start|motion EVENT") as events and
 # changed frames in footage seconds, for false_alarms_score.awk.
-#   awk -v mark=S -v footage=S -f false_alarms_motion_events.awk HOOK-LINES
-# Motion reads a file at its configured frame rate and starts it over at the
-# end, and tells only the wall clock. The mark at `mark` footage seconds starts
-# an event in each pass; the event one footage length after another one is the
-# mark's in the second pass, and the two fix both the offset and the rate.
-# The mark's own delay cancels out, as every event is found as late.
-# Prints the mapping to standard error; only the first pass is kept.
+#   awk -v first=S -v last=S -f false_alarms_motion_events.awk HOOK-LINES
+# Motion tells only the wall clock, and reads a file a little slower than its
+# frame rate. People appear at the marks, `first` and `last` footage seconds:
+# the first event is the first mark's, the one nearest a footage's span of
+# them later is the last mark's, and the two fix both the offset and the rate.
+# Every event is found somewhat late, the marks' too; that cancels out.
+# Prints the mapping to standard error.
 {
     wall[NR] = $1
     kind[NR] = $2
@@ -14,23 +14,20 @@
         starts[++start_count] = $1
 }
 END {
-    for (i = 1; i <= start_count && i <= 3 && !second; i++)
-        for (j = i + 1; j <= start_count; j++)
-            if (starts[j] - starts[i] > footage - 1.5 && starts[j] - starts[i] < footage + 1.5) {
-                first = starts[i]
-                second = starts[j]
-                break
-            }
-    if (!second) {
-        printf "no mark found twice one footage length apart; %d event starts\n", start_count > "/dev/stderr"
+    span = last - first
+    for (i = 2; i <= start_count; i++)
+        if (!found || abs(starts[i] - starts[1] - span) < abs(found - starts[1] - span))
+            found = starts[i]
+    if (!found || abs(found - starts[1] - span) > 0.05 * span) {
+        printf "no event one mark's span (%.1f s) after the first; %d event starts\n", span, start_count > "/dev/stderr"
         exit 1
     }
-    scale = footage / (second - first)
-    printf "a pass of the %.1f s footage took %.2f s of wall clock (%.4f footage seconds a second)\n",
-        footage, second - first, scale > "/dev/stderr"
-    for (k = 1; k <= NR; k++) {
-        t = mark + (wall[k] - first) * scale
-        if (t >= 0 && t < footage)
-            print (kind[k] == "start" ? "E" : "D"), sprintf("%.3f", t)
-    }
+    scale = span / (found - starts[1])
+    printf "Motion's marks were %.2f s of wall clock apart for %.1f s of footage: %.4f footage seconds a second\n",
+        found - starts[1], span, scale > "/dev/stderr"
+    for (k = 1; k <= NR; k++)
+        print (kind[k] == "start" ? "E" : "D"), sprintf("%.3f", first + (wall[k] - starts[1]) * scale)
+}
+function abs(x) {
+    return x < 0 ? -x : x
 }

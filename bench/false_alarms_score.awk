@@ -3,9 +3,9 @@
 # PERIODS: "START END PART LIGHT WALK" a piece of footage (WALK: the walking
 # period it belongs to, 0 outside them). DETECTIONS: "E SECONDS" where an event
 # starts, "D SECONDS" a sample or frame found changed, in footage seconds.
-# An event is false when it starts in a quiet piece after the mark and not
-# within `grace` seconds of a walking period's end: people who just left the
-# picture are no false alarm. A walking period counts as detected when a
+# An event is false when it starts in a quiet piece after `counted_from` and
+# not within `grace` seconds of the end of a piece with people in it: people
+# who just left the picture are no false alarm. A walking period counts as detected when a
 # changed sample falls inside it.
 BEGIN {
     split("steady switch lamp ramp exposure windows", lights, " ")
@@ -19,11 +19,10 @@ FNR == NR {
     walk[pieces] = $5
     if ($3 == "quiet" && $2 > counted_from)
         quiet_seconds += $2 - ($1 > counted_from ? $1 : counted_from)
-    if ($5 > 0) {
+    if ($5 > 0)
         walks[$5] = 1
-        if (!($5 in walk_end) || $2 > walk_end[$5])
-            walk_end[$5] = $2
-    }
+    if ($3 == "walk" || $3 == "mark")
+        people_left[$2] = 1
     next
 }
 function piece_at(t,    i) {
@@ -32,15 +31,15 @@ function piece_at(t,    i) {
             return i
     return 0
 }
-function just_after_walking(t,    w) {
-    for (w in walk_end)
-        if (t >= walk_end[w] && t < walk_end[w] + grace)
+function just_after_people(t,    left) {
+    for (left in people_left)
+        if (t >= left + 0 && t < left + grace)
             return 1
     return 0
 }
 $1 == "E" {
     i = piece_at($2)
-    if (i && part[i] == "quiet" && $2 >= counted_from && !just_after_walking($2))
+    if (i && part[i] == "quiet" && $2 >= counted_from && !just_after_people($2))
         false_events[light[i]]++
 }
 $1 == "D" {

@@ -31,10 +31,11 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-bench
 rate=10          # the real video's frames a second
 gap=2            # seconds between changes within one event, for both programs
 grace=3          # an event this soon after people left belongs to their walk
-mark=12          # people appear here, to find Motion's clock; Motion detects nothing in its first seconds
 
 # The footage, piece after piece. PART: quiet, walk (starts a walking period),
-# walk+ (goes on with the one before), lead (varnok-detect's warm-up) and mark.
+# walk+ (goes on with the one before), lead (varnok-detect's warm-up) and mark
+# (people, to find Motion's clock by; not in its first seconds, when Motion
+# detects nothing).
 # LIGHT: the light change the piece is under: it comes as the piece starts or
 # during it, or it came during the walk before and stays. SOURCE: the
 # background plate, or the real video from that second. GAIN: the light's
@@ -90,6 +91,8 @@ walk+   lamp     6       52      1.00  1.00  1  0  6
 quiet   lamp     12      plate   1.00  1.00  1  0  6
 quiet   lamp     20      plate   1.00  1.00  0  0  6
 quiet   steady   10      plate   1.00  1.00  0  0  6
+mark    steady   3       52      1.00  1.00  0  0  6
+quiet   steady   6       plate   1.00  1.00  0  0  6
 TABLE
 }
 
@@ -231,10 +234,11 @@ varnok_has() {
   [[ $help == *"$1"* ]]
 }
 
-# Motion on the footage until it has read it once and seen the mark again;
-# its hooks write the wall clock of each event's start and each changed frame.
+# Motion on the footage until it has read it once; its hooks write the wall
+# clock of each event's start and of each changed frame. MARKS: the footage
+# seconds of the first and the last mark.
 run_motion() {
-  local name=$1 extra=$2 length=$3
+  local name=$1 extra=$2 length=$3 marks=$4
   local dir=$work/motion-$name
   mkdir -p "$dir"
   cat >"$dir/hook" <<'HOOK'
@@ -269,23 +273,97 @@ $extra
 CONF
   motion -n -c "$dir/motion.conf" >/dev/null 2>&1 &
   local pid=$!
-  # Until the second pass's mark, with room for a slow start.
+  local first last
+  read -r first last <<<"$marks"
+  # Past the end of the footage as told by the first mark's event, with room
+  # for a slow reader; Motion would start the file over.
   local limit=$((SECONDS + ${length%.*} + 60))
-  while ((SECONDS < limit)) && ! awk -v l="$length" '$2 == "start" {if (!f) f = $1; else if ($1 - f > l - 2) found = 1}
-      END {exit !found}' "$dir/hook.log"; do
+  while ((SECONDS < limit)) && ! awk -v rest="$(awk -v l="$length" -v f="$first" 'BEGIN {print 1.05 * (l - f) + 3}')" \
+      '$2 == "start" && !f {f = $1} END {exit !(f && $1 - f > rest)}' "$dir/hook.log"; do
     sleep 2
   done
   kill -TERM "$pid"
   wait "$pid" || true
-  awk -v mark="$mark" -v footage="$length" -f "$bench/false_alarms_motion_events.awk" "$dir/hook.log" \
+  awk -v first="$first" -v last="$last" -f "$bench/false_alarms_motion_events.awk" "$dir/hook.log" \
     >"$work/motion-$name.events" 2>"$work/motion-$name.mapping" || true
 }
 
-make_footage
-make_mask
-periods >"$work/periods"
-length=$(awk 'END {print $2}' "$work/periods")
-counted_from=$(awk -v grace="$grace" '$3 == "mark" {print $2 + grace}' "$work/periods")
+# NAME|STEP|OPTIONS. The default step 4, and step 3 for people as small as
+# these, who measure near step 4's thresholds.
+varnok_sets() {
+  cat <<SETS
+all-off|4|
+mask|4|--mask $work/mask.png
+light-guard|4|--light-guard
+min-changes-2|4|--min-changes 2
+guard+min-2|4|--light-guard --min-changes 2
+all-together|4|--light-guard --min-changes 2 --mask $work/mask.png
+all-off-step-3|3|
+guard+min-2-step-3|3|--light-guard --min-changes 2
+SETS
+}
+
+run_varnok_sets() {
+  local name step flags options option missing
+  while IFS='|' read -r name step flags; do
+    read -r -a options <<<"$flags"
+    missing=0
+    for option in "${options[@]}"; do
+      [[ $option == --* ]] && ! varnok_has "$option" && missing=1
+    done
+    if ((missing)); then
+      echo "not run: $detect has no $flags" >"$work/varnok-$name.missing"
+    else
+      run_varnok "$name" "$step" "${options[@]}"
+    fi
+  done < <(varnok_sets)
+}
+
+score() {
+  awk -v name="$1" -v counted_from="$counted_from" -v grace="$grace" -f "$bench/false_alarms_score.awk" \
+    "$work/periods" "$2"
+}
+
+print_table() {
+  local length=$1
+  local quiet_minutes walks
+  quiet_minutes=$(awk -v w="$counted_from" '$3 == "quiet" && $2 > w {s += $2 - ($1 > w ? $1 : w)}
+    END {printf "%.1f", s / 60}' "$work/periods")
+  walks=$(awk '$5 > 0 {print $5}' "$work/periods" | sort -u | wc -l)
+  echo "Footage: $(awk -v l="$length" 'BEGIN {printf "%.1f", l / 60}') min made from vtest.avi, $quiet_minutes min" \
+    "quiet counted (from ${counted_from} s on), $walks walking periods. An event: changes at most $gap s apart" \
+    "(varnok-detect's samples at 3 F/s; Motion's event_gap $gap, every frame at $rate F/s)."
+  echo "False events in quiet parts by the light change they started under; walking periods with a change inside."
+  printf "%-44s %7s %5s %8s %8s %8s %8s %8s %8s %8s\n" "option set" "false/h" "false" steady switch lamp ramp \
+    exposure windows "walking"
+  local name step flags
+  while IFS='|' read -r name step flags; do
+    if [[ -f $work/varnok-$name.missing ]]; then
+      printf "%-44s %s\n" "varnok $name" "$(cat "$work/varnok-$name.missing")"
+    else
+      score "varnok $name" "$work/varnok-$name.events"
+    fi
+  done < <(varnok_sets)
+  local label
+  for name in packaged light; do
+    label="motion packaged"
+    [[ $name == light ]] && label="motion packaged + lightswitch 50, min frames 5"
+    if [[ -s $work/motion-$name.events ]]; then
+      score "$label" "$work/motion-$name.events"
+    else
+      printf "%-44s %s\n" "$label" "no events mapped"
+    fi
+    echo "  ($(cat "$work/motion-$name.mapping"))"
+  done
+  if [[ -f $work/varnok-guard+min-2.events ]]; then
+    score "goal" "$work/varnok-guard+min-2.events" | awk '{
+      printf "Goal, light guard + min 2 at step 4: at most 1 false event an hour and at least 95 %% of walking" \
+        " periods detected: %s (%.1f an hour, %d %%)\n", ($2 <= 1 && $(NF - 1) >= 95 ? "met" : "NOT met"), $2, $(NF - 1)
+    }'
+  else
+    echo "Goal, light guard + min 2: not measured ($(cat "$work/varnok-guard+min-2.missing"))"
+  fi
+}
 
 # Motion's documentation gives no number for lightswitch_percent, only that it
 # is for "sudden massive" changes: half the picture. It recommends
@@ -293,75 +371,23 @@ counted_from=$(awk -v grace="$grace" '$3 == "mark" {print $2 + grace}' "$work/pe
 # 5, half a second here, about the time of two samples of varnok-detect.
 motion_light="lightswitch_percent 50
 minimum_motion_frames 5"
-run_motion packaged "" "$length" &
-motion_plain=$!
-run_motion light "$motion_light" "$length" &
-motion_light_pid=$!
 
-# NAME|STEP|OPTIONS. The default step 4, and step 3 for people as small as
-# these, who measure near step 4's thresholds.
-varnok_sets=(
-  "all-off|4|"
-  "mask|4|--mask $work/mask.png"
-  "light-guard|4|--light-guard"
-  "min-changes-2|4|--min-changes 2"
-  "guard+min-2|4|--light-guard --min-changes 2"
-  "all-together|4|--light-guard --min-changes 2 --mask $work/mask.png"
-  "all-off-step-3|3|"
-  "guard+min-2-step-3|3|--light-guard --min-changes 2"
-)
-for set in "${varnok_sets[@]}"; do
-  IFS='|' read -r name step flags <<<"$set"
-  read -r -a options <<<"$flags"
-  missing=0
-  for option in "${options[@]}"; do
-    [[ $option == --* ]] && ! varnok_has "$option" && missing=1
-  done
-  if ((missing)); then
-    echo "not run: $detect has no $flags" >"$work/varnok-$name.missing"
-  else
-    run_varnok "$name" "$step" "${options[@]}"
-  fi
-done
-wait "$motion_plain" "$motion_light_pid"
-
-quiet_minutes=$(awk -v w="$counted_from" '$3 == "quiet" && $2 > w {s += $2 - ($1 > w ? $1 : w)} END {printf "%.1f", s / 60}' \
-  "$work/periods")
-walks=$(awk '{print $5}' "$work/periods" | sort -u | grep -vc '^0$')
-echo "Footage: $(awk -v l="$length" 'BEGIN {printf "%.1f", l / 60}') min made from vtest.avi, $quiet_minutes min quiet" \
-  "counted (from ${counted_from} s on), $walks walking periods. An event: changes at most $gap s apart" \
-  "(varnok-detect's samples at 3 F/s, step 4; Motion's event_gap $gap at $rate F/s)."
-echo "False events in quiet parts by the light change they started in; walking periods with a change inside."
-printf "%-44s %7s %5s %8s %8s %8s %8s %8s %8s %8s\n" "option set" "false/h" "false" steady switch lamp ramp \
-  exposure windows "walking"
-score() {
-  awk -v name="$1" -v counted_from="$counted_from" -v grace="$grace" -f "$bench/false_alarms_score.awk" \
-    "$work/periods" "$2"
+# All in one function, so that bash has read the whole script before it runs.
+main() {
+  make_footage
+  make_mask
+  periods >"$work/periods"
+  local length marks
+  length=$(awk 'END {print $2}' "$work/periods")
+  marks=$(awk '$3 == "mark" {m[++n] = $1} END {print m[1], m[n]}' "$work/periods")
+  counted_from=$(awk -v grace="$grace" '$3 == "mark" {print $2 + grace; exit}' "$work/periods")
+  run_motion packaged "" "$length" "$marks" &
+  local motion_packaged=$!
+  run_motion light "$motion_light" "$length" "$marks" &
+  local motion_light_pid=$!
+  run_varnok_sets
+  wait "$motion_packaged" "$motion_light_pid"
+  print_table "$length"
 }
-for set in "${varnok_sets[@]}"; do
-  IFS='|' read -r name step flags <<<"$set"
-  if [[ -f $work/varnok-$name.missing ]]; then
-    printf "%-44s %s\n" "varnok $name" "$(cat "$work/varnok-$name.missing")"
-  else
-    score "varnok $name" "$work/varnok-$name.events"
-  fi
-done
-for name in packaged light; do
-  label="motion packaged"
-  [[ $name == light ]] && label="motion packaged + lightswitch 50, min frames 5"
-  if [[ -s $work/motion-$name.events ]]; then
-    score "$label" "$work/motion-$name.events"
-  else
-    printf "%-44s %s\n" "$label" "no events mapped: $(cat "$work/motion-$name.mapping")"
-  fi
-  echo "  ($(cat "$work/motion-$name.mapping"))"
-done
-if [[ -f $work/varnok-guard+min-2.events ]]; then
-  score "goal" "$work/varnok-guard+min-2.events" | awk '{
-    rate = $2; share = $(NF - 1)
-    printf "Goal, light guard + min 2: at most 1 false event an hour and at least 95 %% of walking periods: %s (%.1f an hour, %d %%)\n",
-      (rate <= 1 && share >= 95 ? "met" : "NOT met"), rate, share
-  }'
-else
-  echo "Goal, light guard + min 2: not measured ($(cat "$work/varnok-guard+min-2.missing"))"
-fi
+
+main

@@ -8,7 +8,7 @@
 # 3 F/s with each of its false alarm options; Motion detects on every frame
 # with its packaged settings, then also with its light switch and minimum
 # motion frames. Prints false events an hour of quiet footage and the share of
-# walking periods detected. Takes about 15 minutes: Motion reads a file in
+# walking periods detected. Takes about 17 minutes: Motion reads a file in
 # real time.
 #   bench/false_alarms_vs_motion.sh [VARNOK_DETECT] [WORK_DIR]
 # A given WORK_DIR is kept, and footage made there before is used again.
@@ -54,7 +54,8 @@ quiet   steady   12      plate   1.00  1.00  0  0  6
 quiet   switch   25      plate   1.35  1.35  0  0  6
 quiet   switch   25      plate   1.00  1.00  0  0  6
 walk    steady   12      13      1.00  1.00  0  0  6
-quiet   exposure 25      plate   1.25  1.25  0  0  10
+quiet   steady   5       plate   1.00  1.00  0  0  6
+quiet   exposure 20      plate   1.25  1.25  0  0  10
 quiet   exposure 25      plate   1.00  1.00  0  0  6
 walk    switch   6       26      1.00  1.00  0  0  6
 walk+   switch   6       32      1.35  1.35  0  0  6
@@ -78,14 +79,16 @@ quiet   exposure 12      plate   1.25  1.25  0  0  10
 quiet   exposure 25      plate   1.00  1.00  0  0  6
 quiet   windows  45      plate   1.00  1.00  0  1  6
 walk    steady   12      6       1.00  1.00  0  0  6
-quiet   windows  30      plate   1.00  1.00  0  1  6
+quiet   steady   5       plate   1.00  1.00  0  0  6
+quiet   windows  25      plate   1.00  1.00  0  1  6
 walk    switch   6       19      1.00  1.00  0  0  6
 walk+   switch   6       25      0.75  0.75  0  0  6
 quiet   switch   12      plate   0.75  0.75  0  0  6
 quiet   switch   25      plate   1.00  1.00  0  0  6
 walk    exposure 6       33      1.00  1.00  0  0  6
 walk+   exposure 6       39      0.80  0.80  0  0  6
-quiet   exposure 25      plate   1.00  1.00  0  0  6
+quiet   exposure 5       plate   0.80  0.80  0  0  6
+quiet   exposure 20      plate   1.00  1.00  0  0  6
 walk    lamp     6       46      1.00  1.00  0  0  6
 walk+   lamp     6       52      1.00  1.00  1  0  6
 quiet   lamp     12      plate   1.00  1.00  1  0  6
@@ -391,3 +394,4 @@ main() {
 }
 
 main
+exit

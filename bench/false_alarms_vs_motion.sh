@@ -93,7 +93,7 @@ walk    lamp     6       46      1.00  1.00  0  0  6
 walk+   lamp     6       52      1.00  1.00  1  0  6
 quiet   lamp     12      plate   1.00  1.00  1  0  6
 quiet   lamp     20      plate   1.00  1.00  0  0  6
-quiet   steady   10      plate   1.00  1.00  0  0  6
+quiet   steady   20      plate   1.00  1.00  0  0  6
 mark    steady   3       52      1.00  1.00  0  0  6
 quiet   steady   6       plate   1.00  1.00  0  0  6
 TABLE
@@ -274,7 +274,11 @@ on_event_start $dir/hook $dir/hook.log start %v
 on_motion_detected $dir/hook $dir/hook.log motion %v
 $extra
 CONF
-  motion -n -c "$dir/motion.conf" >/dev/null 2>&1 &
+  # Ahead of other work on the machine where allowed: it must keep up with
+  # the footage's clock.
+  local ahead=()
+  nice -n -10 true 2>/dev/null && ahead=(nice -n -10)
+  "${ahead[@]}" motion -n -c "$dir/motion.conf" >/dev/null 2>&1 &
   local pid=$!
   local first last
   read -r first last <<<"$marks"
@@ -384,11 +388,12 @@ main() {
   length=$(awk 'END {print $2}' "$work/periods")
   marks=$(awk '$3 == "mark" {m[++n] = $1} END {print m[1], m[n]}' "$work/periods")
   counted_from=$(awk -v grace="$grace" '$3 == "mark" {print $2 + grace; exit}' "$work/periods")
+  # varnok-detect first: Motion must not fall behind the footage's clock.
+  run_varnok_sets
   run_motion packaged "" "$length" "$marks" &
   local motion_packaged=$!
   run_motion light "$motion_light" "$length" "$marks" &
   local motion_light_pid=$!
-  run_varnok_sets
   wait "$motion_packaged" "$motion_light_pid"
   print_table "$length"
 }

@@ -8,7 +8,7 @@
 # 3 F/s with each of its false alarm options; Motion detects on every frame
 # with its packaged settings, then also with its light switch and minimum
 # motion frames. Prints false events an hour of quiet footage and the share of
-# walking periods detected. Takes about 17 minutes: Motion reads a file in
+# walking periods detected. Takes about 20 minutes: Motion reads a file in
 # real time.
 #   bench/false_alarms_vs_motion.sh [VARNOK_DETECT] [WORK_DIR]
 # A given WORK_DIR is kept, and footage made there before is used again.

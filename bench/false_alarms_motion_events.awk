@@ -1,8 +1,9 @@
 # Motion's hook lines ("WALL-SECONDS start|motion EVENT") as events and
 # changed frames in footage seconds, for false_alarms_score.awk.
 #   awk -v first=S -v last=S -f false_alarms_motion_events.awk HOOK-LINES
-# Motion tells only the wall clock, and reads a file a little slower than its
-# frame rate. People appear at the marks, `first` and `last` footage seconds:
+# Motion tells only the wall clock, and its reading of a file drifts from the
+# frame rate when the machine is busy. People appear at the marks, `first` and
+# `last` footage seconds:
 # the first event is the first mark's, the one nearest a footage's span of
 # them later is the last mark's, and the two fix both the offset and the rate.
 # Every event is found somewhat late, the marks' too; that cancels out.

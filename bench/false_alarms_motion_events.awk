@@ -3,9 +3,9 @@
 #   awk -v first=S -v last=S -f false_alarms_motion_events.awk HOOK-LINES
 # Motion tells only the wall clock, and its reading of a file drifts from the
 # frame rate when the machine is busy. People appear at the marks, `first` and
-# `last` footage seconds:
-# the first event is the first mark's, the one nearest a footage's span of
-# them later is the last mark's, and the two fix both the offset and the rate.
+# `last` footage seconds: the first event is the first mark's, the one nearest
+# the marks' span later is the last mark's, and the two fix both the offset
+# and the rate.
 # Every event is found somewhat late, the marks' too; that cancels out.
 # Prints the mapping to standard error.
 {

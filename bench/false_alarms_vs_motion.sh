@@ -295,18 +295,19 @@ CONF
     >"$work/motion-$name.events" 2>"$work/motion-$name.mapping" || true
 }
 
-# NAME|STEP|OPTIONS. The default step 4, and step 3 for people as small as
-# these, who measure near step 4's thresholds.
+# The people crossing this plaza are small and far: at the window's default
+# step 4 most of them measure under the thresholds even with every option
+# off, so the options are compared at step 3, where every walk is seen.
 varnok_sets() {
   cat <<SETS
-all-off|4|
-mask|4|--mask $work/mask.png
-light-guard|4|--light-guard
-min-changes-2|4|--min-changes 2
-guard+min-2|4|--light-guard --min-changes 2
-all-together|4|--light-guard --min-changes 2 --mask $work/mask.png
-all-off-step-3|3|
-guard+min-2-step-3|3|--light-guard --min-changes 2
+all-off|3|
+mask|3|--mask $work/mask.png
+light-guard|3|--light-guard
+min-changes-2|3|--min-changes 2
+guard+min-2|3|--light-guard --min-changes 2
+all-together|3|--light-guard --min-changes 2 --mask $work/mask.png
+all-off-step-4|4|
+guard+min-2-step-4|4|--light-guard --min-changes 2
 SETS
 }
 
@@ -364,7 +365,7 @@ print_table() {
   done
   if [[ -f $work/varnok-guard+min-2.events ]]; then
     score "goal" "$work/varnok-guard+min-2.events" | awk '{
-      printf "Goal, light guard + min 2 at step 4: at most 1 false event an hour and at least 95 %% of walking" \
+      printf "Goal, light guard + min 2 at step 3: at most 1 false event an hour and at least 95 %% of walking" \
         " periods detected: %s (%.1f an hour, %d %%)\n", ($2 <= 1 && $(NF - 1) >= 95 ? "met" : "NOT met"), $2, $(NF - 1)
     }'
   else

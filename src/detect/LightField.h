@@ -21,10 +21,9 @@ public:
     GreyPicture evenedOut(const GreyPicture& current) const;
 
 private:
-    static constexpr int kTerms = 6;  // 1, x, y, x², xy, y²
     double at(double x, double y) const;
 
-    std::array<double, kTerms> terms_{1, 0, 0, 0, 0, 0};
+    std::array<double, 6> terms_{1, 0, 0, 0, 0, 0};  // of 1, x, y, x², xy, y²
 };
 
 }  // namespace varnok

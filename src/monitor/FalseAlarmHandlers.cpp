@@ -4,6 +4,7 @@
 
 #include <utility>
 
+
 namespace varnok {
 
 void TForm1::ignoreZones(GreyPicture painted)
@@ -14,9 +15,9 @@ void TForm1::ignoreZones(GreyPicture painted)
 
 void TForm1::guardLight(bool on)
 {
-    filter_.guardLight(on);
+    filter_.guardLight(on);  // off, it starts over
     if (!on)
-        restartFilter();
+        stopLightSettle();
 }
 
 void TForm1::requireChanges(int count)
@@ -48,9 +49,7 @@ void TForm1::judgeMeasurement(const Measurement& m, const GreyPicture& reference
 
 void TForm1::renewReference(const Frame24& frame)
 {
-    Reference reference = sampleReference(frame, state.GreyGrid);
-    state.ReferenceMean = reference.mean;
-    Image1.picture = std::move(reference.picture);
+    useReference(frame);
     // The measures of this frame, against the old reference, still wait for
     // the response: they stay the light's.
     filter_.renewed();

@@ -224,6 +224,8 @@ private:
     void releaseSleep();
     // Monitoring ends: untick, capture stop, quit.
     void monitoringEnded();
+    // The frame, smoothed grey, becomes the reference; its mean is kept.
+    void useReference(const Frame24& frame);
     void sendWarningOnce();
     void reportMessengerFailure(const std::optional<StartFailure>& failure);
     void logProgramNotes();

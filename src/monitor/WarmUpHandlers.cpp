@@ -29,9 +29,7 @@ void TForm1::Timer1Timer()
     log(logtext::kReferenceSampled);
     state.ReferenceTaken = 1;
     GrabFrame(Image1, true);
-    Reference reference = sampleReference(std::get<Frame24>(Image1.picture), state.GreyGrid);
-    state.ReferenceMean = reference.mean;
-    Image1.picture = std::move(reference.picture);
+    useReference(std::get<Frame24>(Image1.picture));
     restartFilter();
     Timer1.setEnabled(false);
     Timer2.setEnabled(true);
@@ -58,6 +56,13 @@ void TForm1::CheckBox2Click()
     BitBtn1.setEnabled(true);
     log(logtext::kMonitoringOff);
     monitoringEnded();
+}
+
+void TForm1::useReference(const Frame24& frame)
+{
+    Reference reference = sampleReference(frame, state.GreyGrid);
+    state.ReferenceMean = reference.mean;
+    Image1.picture = std::move(reference.picture);
 }
 
 void TForm1::holdSleep()

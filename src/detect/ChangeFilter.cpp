@@ -29,7 +29,7 @@ bool standsStill(const GreyPicture& before, float beforeMean, const Measurement&
 {
     if (before.width() != m.current.width() || before.height() != m.current.height() || before.width() == 0)
         return false;
-    const ChangeMeasures since = changeMeasures(beforeMean, m.currentMean, differenceOf(m.current, before).mean);
+    const ChangeMeasures since = changeMeasures(beforeMean, m.currentMean, differenceMean(m.current, before));
     return !isChange(since, scoreThreshold / 2, productThreshold / 2);
 }
 

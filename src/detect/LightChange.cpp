@@ -200,7 +200,7 @@ std::optional<ChangeMeasures> measuresWithoutLight(const GreyPicture& reference,
     const GreyPicture evened = field.evenedOut(current);
     const GreyPicture corrected =
         lightRemoved(reference, evened, ignored, toneShift(tally(reference, evened, ignored)));
-    return changeMeasures(referenceMean, PictureMean(corrected), differenceOf(corrected, reference).mean);
+    return changeMeasures(referenceMean, PictureMean(corrected), differenceMean(corrected, reference));
 }
 
 bool isLightChange(const GreyPicture& reference, float referenceMean, const GreyPicture& current,

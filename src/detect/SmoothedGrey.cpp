@@ -178,34 +178,54 @@ float PictureMean(const GreyPicture& picture)
     return meanOf(runningSum(picture.pixels().data(), picture.pixels().size()), picture.pixels().size());
 }
 
-Difference differenceOf(const GreyPicture& current, const GreyPicture& reference)
+namespace {
+
+// |current - reference| a band of rows at a time, summed while the band is
+// in the nearest cache; `eachBand(levels, top, rows)` does whatever else the
+// band is wanted for meanwhile. Returns the mean, as PictureMean() of the
+// whole difference would give it.
+template <typename EachBand>
+float bandedDifference(const GreyPicture& current, const GreyPicture& reference, EachBand eachBand)
 {
     if (current.width() != reference.width() || current.height() != reference.height())
         throw std::invalid_argument("pictures of different sizes");
     const int width = current.width();
     const int height = current.height();
-    // A band of rows at a time: its difference is made, summed and spread
-    // while it is in the nearest cache.
     constexpr int kBandBytes = 16 * 1024;
     const int bandRows = std::max(1, kBandBytes / std::max(1, width));
     PictureBytes band(static_cast<std::size_t>(bandRows) * width);
-    Difference difference{Frame24(width, height, kUnwritten), 0.0f};
-    // A 24-bit picture of more than 2 MB would only push the next frame out
-    // of the caches; nothing reads it before the next tick.
-    constexpr std::size_t kCachedBytes = 2 << 20;
-    const Store store = difference.shown.bits().size() > kCachedBytes ? Store::streamed : Store::cached;
     float sum = 0.0f;
     for (int top = 0; top < height; top += bandRows) {
         const int rows = std::min(bandRows, height - top);
         const std::size_t count = static_cast<std::size_t>(rows) * width;
         absoluteDifference(current.scanLine(top), reference.scanLine(top), band.data(), count);
         sum = runningSum(band.data(), count, sum);
-        for (int row = 0; row < rows; ++row)
-            spreadGreyRow(band.data() + static_cast<std::size_t>(row) * width, difference.shown.scanLine(top + row),
-                          width, store);
+        eachBand(band.data(), top, rows);
     }
-    difference.mean = meanOf(sum, static_cast<std::size_t>(width) * height);
+    return meanOf(sum, static_cast<std::size_t>(width) * height);
+}
+
+}  // namespace
+
+Difference differenceOf(const GreyPicture& current, const GreyPicture& reference)
+{
+    const int width = current.width();
+    Difference difference{Frame24(width, current.height(), kUnwritten), 0.0f};
+    // A 24-bit picture of more than 2 MB would only push the next frame out
+    // of the caches; nothing reads it before the next tick.
+    constexpr std::size_t kCachedBytes = 2 << 20;
+    const Store store = difference.shown.bits().size() > kCachedBytes ? Store::streamed : Store::cached;
+    difference.mean = bandedDifference(current, reference, [&](const std::uint8_t* levels, int top, int rows) {
+        for (int row = 0; row < rows; ++row)
+            spreadGreyRow(levels + static_cast<std::size_t>(row) * width, difference.shown.scanLine(top + row), width,
+                          store);
+    });
     return difference;
+}
+
+float differenceMean(const GreyPicture& current, const GreyPicture& reference)
+{
+    return bandedDifference(current, reference, [](const std::uint8_t*, int, int) {});
 }
 
 }  // namespace varnok

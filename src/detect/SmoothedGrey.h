@@ -31,5 +31,7 @@ struct Difference {
     float mean = 0.0f;
 };
 Difference differenceOf(const GreyPicture& current, const GreyPicture& reference);
+// Only that mean, for a judgement that never shows the picture.
+float differenceMean(const GreyPicture& current, const GreyPicture& reference);
 
 }  // namespace varnok

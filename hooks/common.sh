@@ -97,9 +97,8 @@ start_hook()
     [[ $timeout =~ ^[0-9]+$ ]] && ((timeout >= 1 && timeout <= 50)) ||
         hook_fail "VARNOK_HOOK_TIMEOUT is $timeout, not 1 to 50 seconds"
     work=$(mktemp -d -t varnok-hook.XXXXXX)
+    # bash runs this on SIGTERM too, with which Varnok ends a hook that overruns.
     trap 'rm -rf "$work"' EXIT
-    # Varnok ends a hook that overruns with SIGTERM: clean up then too.
-    trap 'exit 143' TERM INT HUP
 }
 
 require()

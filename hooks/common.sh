@@ -22,6 +22,7 @@ read_settings()
 {
     local file=${XDG_CONFIG_HOME:-$HOME/.config}/varnok/hooks.conf
     [[ -e $file ]] || return 0
+    [[ -r $file ]] || hook_fail "cannot read $file"
     local line key value secret= number=0
     local -A from_file=()
     while IFS= read -r line || [[ -n $line ]]; do
@@ -36,7 +37,7 @@ read_settings()
         fi
         [[ $key == *_TOKEN && -n $value ]] && secret=$key
         from_file[$key]=$value
-    done <"$file" || hook_fail "cannot read $file"
+    done <"$file"
     local mode
     mode=$(stat -c %a "$file")
     if [[ -n $secret ]] && ((8#$mode & 8#077)); then

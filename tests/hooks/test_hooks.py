@@ -164,8 +164,10 @@ class HookTest(unittest.TestCase):
         process = self.start(hook, settings, *arguments)
         try:
             _, error = process.communicate(timeout=GUARD_SECONDS)
-        finally:
-            process.kill()
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.communicate()
+            raise
         self.assertEqual(os.listdir(self.tmp), [], f"{hook} left files behind")
         return process.returncode, error
 

@@ -79,7 +79,7 @@ take_picture()
     [[ -f $file && -r $file ]] || return 0
     case $event in
         snapshot) picture=$file ;;
-        clip-end | recording-end) frame_of "$file" && picture=$work/frame.jpg || true ;;
+        clip-end | recording-end) if frame_of "$file"; then picture=$work/frame.jpg; fi ;;
     esac
 }
 

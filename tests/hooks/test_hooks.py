@@ -239,6 +239,21 @@ class EveryHook(HookTest):
                     else:
                         self.assertIsNone(picture)
 
+    def test_a_finished_video_goes_as_text_alone_when_ffmpeg_cannot_take_a_frame(self):
+        no_ffmpeg = os.path.join(self.home.name, "no-ffmpeg")
+        os.mkdir(no_ffmpeg)
+        with open(os.path.join(no_ffmpeg, "ffmpeg"), "w") as f:
+            f.write("#!/bin/sh\nexit 1\n")
+        os.chmod(os.path.join(no_ffmpeg, "ffmpeg"), 0o755)
+        self.path = no_ffmpeg + os.pathsep + self.path
+        for hook in ("ntfy", "webhook", "mail"):
+            with self.subTest(hook=hook):
+                http_server.requests.clear()
+                mail_sink.mails.clear()
+                status, error = self.run_hook(hook, settings_for(hook), "clip-end", STAMP, files.clip)
+                self.assertEqual((status, error), (0, ""))
+                self.assertIsNone(sent_picture(hook, sent(hook)))
+
     def test_an_event_not_chosen_sends_nothing(self):
         for hook in ("ntfy", "webhook", "mail"):
             for settings in ({}, {"VARNOK_HOOK_EVENTS": "camera-lost"}, {f"VARNOK_{hook.upper()}_EVENTS": "change"}):

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034,SC2154  # the variables the hooks set and use
 # Shared by the ready hooks: their settings, the event's text and picture, and
 # sending with curl. Sourced by a hook that has set hook_name; never run.
 
@@ -23,7 +24,7 @@ read_settings()
     local file=${XDG_CONFIG_HOME:-$HOME/.config}/varnok/hooks.conf
     [[ -e $file ]] || return 0
     [[ -r $file ]] || hook_fail "cannot read $file"
-    local line key value secret= number=0
+    local line key value secret="" number=0
     local -A from_file=()
     while IFS= read -r line || [[ -n $line ]]; do
         number=$((number + 1))
@@ -95,8 +96,9 @@ start_hook()
     local events=${!own_events:-${VARNOK_HOOK_EVENTS:-$default_events}}
     [[ " ${events//,/ } " == *" $event "* ]] || exit 0
     timeout=${VARNOK_HOOK_TIMEOUT:-30}
-    [[ $timeout =~ ^[0-9]+$ ]] && ((timeout >= 1 && timeout <= 50)) ||
+    if ! [[ $timeout =~ ^[1-9][0-9]?$ ]] || ((timeout > 50)); then
         hook_fail "VARNOK_HOOK_TIMEOUT is $timeout, not 1 to 50 seconds"
+    fi
     work=$(mktemp -d -t varnok-hook.XXXXXX)
     # bash runs this on SIGTERM too, with which Varnok ends a hook that overruns.
     trap 'rm -rf "$work"' EXIT

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -72,6 +73,7 @@ public:
         if (settings.tls)
             mosquitto_int_option(client_, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
         mosquitto_connect_callback_set(client_, &Session::connected);
+        mosquitto_subscribe_callback_set(client_, &Session::subscribed);
         mosquitto_publish_callback_set(client_, &Session::acknowledged);
         mosquitto_message_callback_set(client_, &Session::received);
     }
@@ -153,16 +155,27 @@ private:
     {
         if (up_) {
             sendDue();
-            mosquitto_publish(client_, nullptr, link_.topics_.state().c_str(), 3, "off", kQos, true);
-            mosquitto_publish(client_, nullptr, link_.topics_.availability().c_str(),
-                              static_cast<int>(std::strlen(kOffline)), kOffline, kQos, true);
+            farewell(link_.topics_.state(), "off");
+            farewell(link_.topics_.availability(), kOffline);
             const auto deadline = std::chrono::steady_clock::now() + link_.timing_.goodbye;
-            while (mosquitto_want_write(client_) && std::chrono::steady_clock::now() < deadline &&
-                   pump(10) == MOSQ_ERR_SUCCESS) {
+            const auto waiting = [this, deadline](bool more) {
+                return more && std::chrono::steady_clock::now() < deadline && pump(10) == MOSQ_ERR_SUCCESS;
+            };
+            while (waiting(!farewells_.empty())) {
             }
             mosquitto_disconnect(client_);
+            while (waiting(mosquitto_want_write(client_))) {
+            }
         }
         return {true, up_, BusNote::Kind::Lost, {}};
+    }
+
+    void farewell(const std::string& topic, const std::string& payload)
+    {
+        int id = 0;
+        if (mosquitto_publish(client_, &id, topic.c_str(), static_cast<int>(payload.size()), payload.data(), kQos,
+                              true) == MOSQ_ERR_SUCCESS)
+            farewells_.insert(id);
     }
 
     static void connected(mosquitto* client, void* self, int rc)
@@ -177,7 +190,18 @@ private:
         session.link_.connectionMade();
     }
 
-    static void acknowledged(mosquitto*, void* self, int id) { static_cast<Session*>(self)->link_.acknowledged(id); }
+    // Told once commands can reach us too.
+    static void subscribed(mosquitto*, void* self, int, int, const int*)
+    {
+        static_cast<Session*>(self)->link_.connectionReady();
+    }
+
+    static void acknowledged(mosquitto*, void* self, int id)
+    {
+        auto& session = *static_cast<Session*>(self);
+        session.farewells_.erase(id);
+        session.link_.acknowledged(id);
+    }
 
     static void received(mosquitto*, void* self, const mosquitto_message* message)
     {
@@ -199,6 +223,7 @@ private:
     bool up_ = false;
     std::optional<int> refusal_;
     int unsentId_ = 0;
+    std::set<int> farewells_;  // goodbye messages not yet acknowledged
 };
 
 MqttLink::MqttLink(MqttSettings settings, Timing timing)
@@ -319,13 +344,17 @@ void MqttLink::note(BusNote note)
 
 void MqttLink::connectionMade()
 {
+    const std::lock_guard lock(mutex_);
+    outbox_.connectionMade();
+}
+
+void MqttLink::connectionReady()
+{
     // The first connection, and the return after trouble, are news.
     if (!everConnected_ || troubleTold_)
         note({BusNote::Kind::Connected, shownBroker(settings_), {}});
     everConnected_ = true;
     troubleTold_ = false;
-    const std::lock_guard lock(mutex_);
-    outbox_.connectionMade();
 }
 
 std::optional<MqttMessage> MqttLink::nextToSend()

@@ -61,6 +61,7 @@ private:
     void note(BusNote note);
     // From the session, on the link's thread.
     void connectionMade();
+    void connectionReady();
     std::optional<MqttMessage> nextToSend();
     void sentNotAcknowledged(int id, MqttMessage message);
     void acknowledged(int id);

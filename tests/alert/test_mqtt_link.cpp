@@ -34,6 +34,7 @@ protected:
     }
     std::unique_ptr<MqttLink> connectedLink()
     {
+        notes.clear();
         auto link = std::make_unique<MqttLink>(settings(), quick());
         EXPECT_TRUE(eventually([&] { return hasNote(*link, BusNote::Kind::Connected); }));
         return link;

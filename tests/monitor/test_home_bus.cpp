@@ -90,18 +90,28 @@ TEST(HomeBus, StateEventsAndEverySnapshotReachTheBrokerAsTheFilesAre)
     run.clock.advance(700);
     run.level = 40;
     run.clock.advance(3000);
-    run.form->runEvent([&] { run.form->CheckBox3.setChecked(false); });
+    run.level = 100;  // the series ends with the change
+    ASSERT_TRUE(run.waitFor([&] { return !run.form->Timer6.enabled(); }, 60s));
+    const std::vector<fs::path> written = run.snapshots();
+    ASSERT_GT(written.size(), 2u);
 
-    ASSERT_TRUE(run.waitFor([&] { return run.watcher->heardOn(run.topics.snapshot()).size() >= run.snapshots().size(); },
-                            60s));
-    ASSERT_FALSE(run.snapshots().empty());
-    std::multiset<std::string> files;
-    for (const fs::path& path : run.snapshots())
+    // Only the latest snapshot is kept for the broker, so a burst may go as
+    // its last one; whatever goes is a file written whole, the newest last.
+    std::string newest;
+    ASSERT_TRUE(run.waitFor(
+        [&] {
+            const std::vector<nlohmann::json> told = run.events();
+            const auto last = std::find_if(told.rbegin(), told.rend(),
+                                           [](const nlohmann::json& event) { return event["kind"] == "snapshot"; });
+            newest = last == told.rend() ? "" : bytesOf(last->at("file").get<std::string>());
+            return !newest.empty() && run.watcher->hears(run.topics.snapshot(), newest);
+        },
+        60s));
+    std::set<std::string> files;
+    for (const fs::path& path : written)
         files.insert(bytesOf(path));
-    std::multiset<std::string> published;
     for (const MqttWatcher::Heard& heard : run.watcher->heardOn(run.topics.snapshot()))
-        published.insert(heard.payload);
-    EXPECT_EQ(published, files);
+        EXPECT_EQ(files.count(heard.payload), 1u) << "a snapshot published that is no file";
 
     const std::vector<nlohmann::json> events = run.events();
     ASSERT_FALSE(events.empty());
@@ -113,10 +123,10 @@ TEST(HomeBus, StateEventsAndEverySnapshotReachTheBrokerAsTheFilesAre)
     for (const nlohmann::json& event : events)
         if (event["kind"] == "snapshot")
             toldFiles.insert(event["file"].get<std::string>());
-    std::set<std::string> written;
-    for (const fs::path& path : run.snapshots())
-        written.insert(path.string());
-    EXPECT_EQ(toldFiles, written);
+    std::set<std::string> names;
+    for (const fs::path& path : written)
+        names.insert(path.string());
+    EXPECT_EQ(toldFiles, names);
 
     run.pressStartStop();
     EXPECT_TRUE(run.heardState("off"));

@@ -11,21 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 namespace varnok::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ostringstream bytes;
-    bytes << std::ifstream(path, std::ios::binary).rdbuf();
-    return bytes.str();
-}
 
 // Monitoring a camera into a folder of its own, with the bus on a real
 // broker and someone listening there.
@@ -103,13 +94,13 @@ TEST(HomeBus, StateEventsAndEverySnapshotReachTheBrokerAsTheFilesAre)
             const std::vector<nlohmann::json> told = run.events();
             const auto last = std::find_if(told.rbegin(), told.rend(),
                                            [](const nlohmann::json& event) { return event["kind"] == "snapshot"; });
-            newest = last == told.rend() ? "" : bytesOf(last->at("file").get<std::string>());
+            newest = last == told.rend() ? "" : fileText(last->at("file").get<std::string>());
             return !newest.empty() && run.watcher->hears(run.topics.snapshot(), newest);
         },
         60s));
     std::set<std::string> files;
     for (const fs::path& path : written)
-        files.insert(bytesOf(path));
+        files.insert(fileText(path));
     for (const MqttWatcher::Heard& heard : run.watcher->heardOn(run.topics.snapshot()))
         EXPECT_EQ(files.count(heard.payload), 1u) << "a snapshot published that is no file";
 
@@ -147,7 +138,7 @@ TEST(HomeBus, CommandsWorkTheWindowsOwnControls)
     run.watcher->give(run.topics.setSnapshot(), "");
     ASSERT_TRUE(run.waitFor([&] { return !run.watcher->heardOn(run.topics.snapshot()).empty(); }, 60s));
     ASSERT_EQ(run.snapshots().size(), 1u);
-    EXPECT_EQ(run.watcher->heardOn(run.topics.snapshot()).back().payload, bytesOf(run.snapshots()[0]));
+    EXPECT_EQ(run.watcher->heardOn(run.topics.snapshot()).back().payload, fileText(run.snapshots()[0]));
 
     run.pressStartStop();
     ASSERT_TRUE(run.heardState("off"));

@@ -8,20 +8,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <sstream>
 
 namespace varnok::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string bytesOf(const fs::path& path)
-{
-    std::ostringstream bytes;
-    bytes << std::ifstream(path, std::ios::binary).rdbuf();
-    return bytes.str();
-}
 
 struct MqttProgram {
     ProgramHome user;
@@ -60,7 +51,7 @@ TEST(ProgramMqtt, ADashboardSeesStateEventsAndSnapshotsAndTheLastWillWhenKilled)
     const MqttWatcher::Heard snapshot = dashboard.heardOn(run.topics.snapshot()).front();
     bool matchesAFile = false;
     for (const auto& entry : fs::directory_iterator(run.saves))
-        matchesAFile = matchesAFile || bytesOf(entry.path()) == snapshot.payload;
+        matchesAFile = matchesAFile || fileText(entry.path()) == snapshot.payload;
     EXPECT_TRUE(matchesAFile) << "the snapshot published is not a file written whole";
     const std::vector<MqttWatcher::Heard> events = dashboard.heardOn(run.topics.event());
     ASSERT_FALSE(events.empty());

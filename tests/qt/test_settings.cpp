@@ -219,7 +219,8 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     TempFolder folder;
     const fs::path path = folder.path() / "varnok.conf";
     KeptRun run(path);
-    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5};
+    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5, {"mqtt://broker.lan", "gate", ""},
+                             120};
     run.keeper->choose(chosen);
     EXPECT_EQ(run.keeper->preferences(), chosen);
     EXPECT_EQ(run.fx.form->keptRecordings(), (RetentionLimits{7, 1.5}));
@@ -228,6 +229,7 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     EXPECT_EQ(run.hook.program(), "/opt/hook");
     EXPECT_TRUE(run.fx.form->guardsLight());
     EXPECT_EQ(run.fx.form->requiredChanges(), 5);
+    EXPECT_EQ(run.fx.form->alertCooldown(), 120);
     const SettingsValues onDisk = findSettings(qPath(path), false).values;
     EXPECT_EQ(onDisk.at("recording/preRollSeconds"), "3");
     EXPECT_EQ(onDisk.at("display/keepScreenOn"), "true");
@@ -235,6 +237,8 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     EXPECT_EQ(onDisk.at("retention/keepGiB"), "1.5");
     EXPECT_EQ(onDisk.at("detection/lightGuard"), "true");
     EXPECT_EQ(onDisk.at("detection/minChanges"), "5");
+    EXPECT_EQ(onDisk.at("mqtt/url"), "mqtt://broker.lan");
+    EXPECT_EQ(onDisk.at("alerts/cooldownSeconds"), "120");
 
     run.keeper->choose({});
     EXPECT_EQ(run.messenger.program(), "net") << "an empty messenger is net again";

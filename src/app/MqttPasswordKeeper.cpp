@@ -9,13 +9,14 @@ namespace {
 
 const QString kService = QStringLiteral("varnok");
 
-// A job that deletes itself once it has answered. It never falls back to a
-// plain file when there is no keyring: that file would hold the password in
-// the clear.
+// A job that deletes itself once it has answered, and not before: the
+// keyring's library still holds it until then, even when the keeper is gone.
+// It never falls back to a plain file when there is no keyring: that file
+// would hold the password in the clear.
 template <typename Job>
-Job* jobFor(const std::string& key, QObject* keeper)
+Job* jobFor(const std::string& key)
 {
-    auto* job = new Job(kService, keeper);
+    auto* job = new Job(kService);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(toQString(key));
@@ -47,7 +48,7 @@ std::string MqttPasswordKeeper::keyOf(const MqttAddress& address)
 
 void MqttPasswordKeeper::read(const std::string& key, std::function<void(Found)> answer)
 {
-    auto* job = jobFor<QKeychain::ReadPasswordJob>(key, this);
+    auto* job = jobFor<QKeychain::ReadPasswordJob>(key);
     connect(job, &QKeychain::Job::finished, this, [job, answer = std::move(answer)](QKeychain::Job*) {
         if (job->error() == QKeychain::NoError)
             answer({toUtf8(job->textData()), {}});
@@ -59,14 +60,14 @@ void MqttPasswordKeeper::read(const std::string& key, std::function<void(Found)>
 
 void MqttPasswordKeeper::store(const std::string& key, const std::string& password, Done done)
 {
-    auto* job = jobFor<QKeychain::WritePasswordJob>(key, this);
+    auto* job = jobFor<QKeychain::WritePasswordJob>(key);
     job->setTextData(toQString(password));
     whenDone(job, this, std::move(done));
 }
 
 void MqttPasswordKeeper::forget(const std::string& key, Done done)
 {
-    whenDone(jobFor<QKeychain::DeletePasswordJob>(key, this), this, std::move(done));
+    whenDone(jobFor<QKeychain::DeletePasswordJob>(key), this, std::move(done));
 }
 
 }  // namespace varnok

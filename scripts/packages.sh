@@ -5,7 +5,7 @@ VARNOK_BUILD_PACKAGES=(
   cmake g++ make pkg-config
   qt6-base-dev qtkeychain-qt6-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
-  libjpeg62-turbo-dev libx11-dev libsqlite3-dev
+  libjpeg62-turbo-dev libx11-dev libsqlite3-dev libmosquitto-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # CPack's DEB generator runs file to find the programs in the package and
@@ -17,6 +17,7 @@ VARNOK_PACKAGE_PACKAGES=(dpkg-dev file)
 # with a keyring of its own, for the MQTT password's; OpenCV only for the
 # benchmark that sets our measuring step beside its own.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
+  mosquitto mosquitto-clients nlohmann-json3-dev
   "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
   xvfb xauth x11-utils xdotool libxss-dev dbus-daemon dbus-bin gnome-keyring
   libopencv-core-dev libopencv-imgproc-dev)

@@ -35,8 +35,10 @@ struct BusNote {
         Lost,       // a connection that was up ended; detail: why
         Failed,     // no connection could be made; detail: why
         Refused,    // the broker refused the login; detail: its reason
+        Dropped,    // events left out while the broker was away; detail: how many
     };
     Kind kind = Kind::Failed;
+    std::string broker;  // its address as written, never with a password
     std::string detail;
 
     bool operator==(const BusNote&) const = default;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     struct Timing {
         std::chrono::milliseconds firstRetry{1000};
         std::chrono::milliseconds longestRetry{60000};
-        std::chrono::seconds keepAlive{30};
+        std::chrono::seconds keepAlive{30};  // libmosquitto takes 5 s and up
         std::chrono::milliseconds goodbye{2000};
     };
 
@@ -55,16 +56,26 @@ private:
 
     void run();
     void waitBeforeRetry(std::chrono::milliseconds delay);
+    bool stopRequested();
     void wake();
     void note(BusNote note);
+    // From the session, on the link's thread.
+    void connectionMade();
+    std::optional<MqttMessage> nextToSend();
+    void sentNotAcknowledged(int id, MqttMessage message);
+    void acknowledged(int id);
+    void commanded(BusCommand command);
 
     const MqttSettings settings_;
     const MqttTopics topics_;
     const Timing timing_;
-    int wakeRead_ = -1;
-    int wakeWrite_ = -1;
+    const int wakeFd_;  // an eventfd: the window's thread rings, the link's thread listens
 
-    std::mutex mutex_;
+    // The link's thread's alone.
+    bool everConnected_ = false;
+    bool troubleTold_ = false;  // since the last connection
+
+    std::mutex mutex_;  // guards what follows
     std::condition_variable stopAsked_;
     MqttOutbox outbox_;
     std::vector<BusCommand> commands_;

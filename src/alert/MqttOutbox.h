@@ -57,7 +57,13 @@ private:
 
     std::map<std::string, Retained> retained_;
     std::deque<MqttMessage> events_;
-    std::map<int, MqttMessage> unacknowledged_;
+    struct Sent {
+        std::uint64_t order;
+        MqttMessage message;
+    };
+
+    std::map<int, Sent> unacknowledged_;  // by the broker's id, which wraps
+    std::uint64_t sentCount_ = 0;
     std::size_t dropped_ = 0;
 };
 

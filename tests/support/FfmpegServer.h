@@ -21,7 +21,7 @@ namespace varnok::test {
 // test picture as Motion-JPEG over HTTP to one client, in real time.
 class FfmpegServer {
 public:
-    FfmpegServer() : port_(freePort()) {}
+    FfmpegServer() : port_(freeLoopbackPort()) {}
     ~FfmpegServer() { kill(); }
     FfmpegServer(const FfmpegServer&) = delete;
     FfmpegServer& operator=(const FfmpegServer&) = delete;
@@ -41,7 +41,7 @@ public:
         if (posix_spawnp(&pid_, "ffmpeg", nullptr, nullptr, argv.data(), environ) != 0)
             return false;
         for (int i = 0; i < 100; ++i) {
-            if (listening())
+            if (listeningOnLoopback(port_))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -58,31 +58,6 @@ public:
     }
 
 private:
-    static int freePort()
-    {
-        const LoopbackSocket bound = bindLoopback(false);
-        close(bound.fd);
-        return bound.port;
-    }
-    // A probe connection would be the server's one client: look at the
-    // kernel's table of listening sockets instead.
-    bool listening() const
-    {
-        char hex[8];
-        snprintf(hex, sizeof hex, ":%04X", port_);
-        FILE* table = fopen("/proc/net/tcp", "r");
-        if (!table)
-            return false;
-        char line[512];
-        bool found = false;
-        while (!found && fgets(line, sizeof line, table)) {
-            const std::string row = line;
-            found = row.find(std::string("0100007F") + hex) != std::string::npos && row.find(" 0A ") != std::string::npos;
-        }
-        fclose(table);
-        return found;
-    }
-
     int port_;
     pid_t pid_ = 0;
 };

@@ -5,6 +5,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <string>
+
 namespace varnok::test {
 
 // A TCP socket bound to 127.0.0.1 at a port the kernel picks free, which
@@ -28,6 +31,34 @@ inline LoopbackSocket bindLoopback(bool listening)
     getsockname(bound.fd, reinterpret_cast<sockaddr*>(&address), &length);
     bound.port = ntohs(address.sin_port);
     return bound;
+}
+
+// A port free now, for a server the test starts.
+inline int freeLoopbackPort()
+{
+    const LoopbackSocket bound = bindLoopback(false);
+    close(bound.fd);
+    return bound.port;
+}
+
+// Whether something listens on 127.0.0.1 at the port. A probe connection
+// would be a server's one client: the kernel's table of listening sockets
+// tells without one.
+inline bool listeningOnLoopback(int port)
+{
+    char hex[8];
+    snprintf(hex, sizeof hex, ":%04X", port);
+    FILE* table = fopen("/proc/net/tcp", "r");
+    if (!table)
+        return false;
+    char line[512];
+    bool found = false;
+    while (!found && fgets(line, sizeof line, table)) {
+        const std::string row = line;
+        found = row.find(std::string("0100007F") + hex) != std::string::npos && row.find(" 0A ") != std::string::npos;
+    }
+    fclose(table);
+    return found;
 }
 
 }  // namespace varnok::test

@@ -37,13 +37,11 @@ void whenDone(QKeychain::Job* job, QObject* keeper, MqttPasswordKeeper::Done don
 
 }  // namespace
 
-// The port is always written, so that mqtt://u@h and mqtt://u@h:1883 find
-// the same password.
+// The address as shown always has its port, so that mqtt://u@h and
+// mqtt://u@h:1883 find the same password.
 std::string MqttPasswordKeeper::keyOf(const MqttAddress& address)
 {
-    const bool ipv6 = address.host.find(':') != std::string::npos;
-    return std::string(address.tls ? "mqtts://" : "mqtt://") + (address.user.empty() ? "" : address.user + "@") +
-           (ipv6 ? "[" + address.host + "]" : address.host) + ":" + std::to_string(address.port);
+    return address.shown();
 }
 
 void MqttPasswordKeeper::read(const std::string& key, std::function<void(Found)> answer)

@@ -11,16 +11,21 @@ VARNOK_BUILD_PACKAGES=(
 # CPack's DEB generator runs file to find the programs in the package and
 # dpkg-shlibdeps (dpkg-dev, which brings binutils) for their dependencies.
 VARNOK_PACKAGE_PACKAGES=(dpkg-dev file)
+# The ready event hooks send with curl and write JSON with jq; ffmpeg, when
+# there, takes a picture from a finished video.
+VARNOK_HOOK_PACKAGES=(curl jq)
 # The package test makes the package too. Xvfb and xwininfo (x11-utils) for
 # the test that reads the window's class; libXss for the tests that watch the
 # screen saver; a private message bus for the sleep inhibitor's tests and,
 # with a keyring of its own, for the MQTT password's; OpenCV only for the
-# benchmark that sets our measuring step beside its own.
+# benchmark that sets our measuring step beside its own; an SMTP server and
+# msmtp as the sendmail for the mail hook's test.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
   mosquitto mosquitto-clients nlohmann-json3-dev
   "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
   xvfb xauth x11-utils xdotool libxss-dev dbus-daemon dbus-bin gnome-keyring
-  libopencv-core-dev libopencv-imgproc-dev)
+  libopencv-core-dev libopencv-imgproc-dev
+  "${VARNOK_HOOK_PACKAGES[@]}" python3-aiosmtpd msmtp)
 VARNOK_RUN_PACKAGES=(xvfb xauth)
 
 ensure_packages() {

@@ -1,4 +1,5 @@
 #include "alert/AlertCommand.h"
+#include "events/EventTimes.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
@@ -15,11 +16,15 @@ void TForm1::CheckBox1Click()
 
 void TForm1::SendWarningMessage()
 {
+    if (!alertAllowed("warning-message"))
+        return;
     reportMessengerFailure(services_.messenger.start(warningAlert(Edit1.text(), Edit2.text())));
 }
 
 void TForm1::SendRecordingEndMessage()
 {
+    if (!alertAllowed("recording-end-message"))
+        return;
     reportMessengerFailure(services_.messenger.start(recordingEndAlert(Edit1.text())));
 }
 
@@ -36,10 +41,19 @@ void TForm1::logProgramNotes()
         log(logtext::programNote(note));
 }
 
-// A hook that cannot be started is said once, until it starts again.
+bool TForm1::alertAllowed(const std::string& kind)
+{
+    return cooldown_.allows(kind, localSeconds(services_.clock.localNow()));
+}
+
+// A hook that cannot be started is said once, until it starts again. An
+// event without a file is an alert, and cools down; a file is always told.
 void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std::string& file)
 {
     indexFile(event, file);
+    if (file.empty() && !alertAllowed(std::string(event)))
+        return;
+    tellBus(event, stamp, file);
     if (!services_.eventHook)
         return;
     std::vector<std::string> words{std::string(event), std::string(stamp)};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "alert/HomeBus.h"
 #include "alert/ProgramNotes.h"
 #include "events/IndexWriter.h"
 #include "record/ErrnoText.h"
@@ -133,6 +134,28 @@ inline std::string programNote(const ProgramNote& note)
     }
     return {};
 }
+// What befell the home-automation broker's connection; the first
+// connection, each loss, the first failure of a run of them, and each return.
+inline std::string busNote(const BusNote& note)
+{
+    switch (note.kind) {
+    case BusNote::Kind::Connected:
+        return "已連線到 MQTT 伺服器 " + note.broker;
+    case BusNote::Kind::Lost:
+        return "與 MQTT 伺服器 " + note.broker + " 的連線中斷 (" + note.detail + ")，稍後重試";
+    case BusNote::Kind::Failed:
+        return "無法連線到 MQTT 伺服器 " + note.broker + " (" + note.detail + ")，稍後重試";
+    case BusNote::Kind::Refused:
+        return "MQTT 伺服器 " + note.broker + " 拒絕登入 (" + note.detail + ")，稍後重試";
+    case BusNote::Kind::Dropped:
+        return "MQTT 伺服器 " + note.broker + " 連不上，較早的 " + note.detail + " 個事件未送出";
+    }
+    return {};
+}
+// A snapshot asked for over MQTT while no camera runs.
+inline constexpr std::string_view kNoSnapshotWithoutCamera = "MQTT 要求快照，但攝影機未啟動";
+// Monitoring asked for over MQTT while it cannot be ticked (no camera runs).
+inline constexpr std::string_view kNoMonitoringWithoutCamera = "MQTT 要求監控模式，但攝影機未啟動";
 // The activity log cannot be kept on disk; said once.
 inline std::string logFileFailed(std::string_view folder)
 {

@@ -66,16 +66,25 @@ void TForm1::Timer6Timer()
         Timer6.setEnabled(false);
         return;
     }
+    state.RecordArmed = 0;
+    takeSnapshot();
+}
+
+void TForm1::takeSnapshot()
+{
     const std::string stamp = eventStamp(services_.clock.localNow());
     Label9.setCaption(stamp);
     log(logtext::eventStarted(stamp));
-    state.RecordArmed = 0;
     GrabFrame(Image4, false);
     const std::string path = eventFilePath(state.SavePath, services_.defaultSaveFolder, stamp, ".jpg");
     try {
-        writeNewFile(path, encodeJpeg(std::get<Frame24>(Image4.picture), kSnapshotQuality));
+        const auto jpeg = std::make_shared<const std::vector<std::uint8_t>>(
+            encodeJpeg(std::get<Frame24>(Image4.picture), kSnapshotQuality));
+        writeNewFile(path, *jpeg);
         snapshotFailureShown_ = false;
         tellEvent("snapshot", stamp, path);
+        if (bus_)
+            bus_->publishSnapshot(jpeg);
         sweepOldFiles();
     } catch (const FileWriteError& error) {
         // Shown once, logged every time: a box a second helps no one. The

@@ -34,6 +34,7 @@ TForm1::TForm1(FormServices services)
       sweepPoll_(services_.timers.createSlot([this] { runner_.run([this] { logSweeps(); }); })),
       sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
       indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
+      busPoll_(services_.timers.createSlot([this] { runEvent([this] { pollHomeBus(); }); })),
       lightSettle_(services_.timers.createSlot([this] {
           lightSettle_->stop();
           lightSettled_ = true;

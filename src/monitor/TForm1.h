@@ -1,6 +1,8 @@
 #pragma once
 
+#include "alert/AlertCooldown.h"
 #include "alert/EventHook.h"
+#include "alert/HomeBus.h"
 #include "alert/Messenger.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/FrameSource.h"
@@ -171,6 +173,16 @@ public:
     void requireChanges(int count);
     int requiredChanges() const { return filter_.requiredChanges(); }
 
+    // Home automation (HomeBusHandlers): the bus the monitor tells its state,
+    // events and snapshots, and takes commands from as if from the window's
+    // controls; none by default. The bus must outlive its use.
+    void useHomeBus(HomeBus* bus);
+    // Alerts of one kind (the messenger's, and events without a file for
+    // the hook and the bus) go at most once per this many seconds; files
+    // are always told. 0 lets every one go.
+    void coolAlerts(int seconds) { cooldown_.setSeconds(seconds); }
+    int alertCooldown() const { return cooldown_.seconds(); }
+
     // From the start of a frame-sequence clip until its file is closed.
     bool recordingClip() const { return clip_ != nullptr; }
 
@@ -239,6 +251,8 @@ private:
     // a change would start now.
     void applyPreRoll();
     void startSnapshots();
+    // One snapshot of the current frame, written, told and shown on the bus.
+    void takeSnapshot();
     void recordFrameSequence();
     void clipTick();
     void takeClipFrame(ClipInProgress& clip);
@@ -282,6 +296,13 @@ private:
     void indexFile(std::string_view event, const std::string& file);
     void logIndexTroubles();
 
+    // Home automation (HomeBusHandlers).
+    void pollHomeBus();
+    void followBusCommand(BusCommand command);
+    std::string busState() const;
+    void tellBus(std::string_view event, std::string_view stamp, const std::string& file);
+    bool alertAllowed(const std::string& kind);
+
     // Fewer false alarms (FalseAlarmHandlers).
     const IgnoreMask& ignoreMaskFor(int width, int height);
     void judgeMeasurement(const Measurement& m, const GreyPicture& reference, const IgnoreMask& ignored,
@@ -318,12 +339,16 @@ private:
     RetentionLimits retention_;
     int preRollSeconds_ = 0;
     bool keepScreenOn_ = false;
+    HomeBus* bus_ = nullptr;
+    std::string busStateTold_;
+    AlertCooldown cooldown_;
     std::unique_ptr<BackgroundSweep> sweep_;  // from the first sweep on
     std::unique_ptr<TimerHost::Slot> sweepPoll_;
     std::unique_ptr<TimerHost::Slot> sweepHourly_;
     std::optional<EventTracker> tracker_;  // with an index
     Frame24 measuredFrame_;                // the picture of the latest measurement
     std::unique_ptr<TimerHost::Slot> indexPoll_;
+    std::unique_ptr<TimerHost::Slot> busPoll_;
     GreyPicture paintedZones_;
     IgnoreMask ignoreMask_;  // the painted zones at the size last measured
     ChangeFilter filter_;

@@ -20,6 +20,10 @@ check_installed() {
   desktop-file-validate "$root/usr/share/applications/org.varnok.Varnok.desktop" || fail "desktop entry"
   appstreamcli validate --no-net "$root/usr/share/metainfo/org.varnok.Varnok.metainfo.xml" >/dev/null ||
     fail "AppStream metainfo: $(appstreamcli validate --no-net "$root/usr/share/metainfo/org.varnok.Varnok.metainfo.xml")"
+  local hook
+  for hook in ntfy mail webhook; do
+    [[ -x $root/usr/share/varnok/hooks/$hook ]] || fail "the $hook hook is not executable"
+  done
   local png size
   for png in "$root"/usr/share/icons/hicolor/*x*/apps/varnok.png; do
     size=$(basename "$(dirname "$(dirname "$png")")")

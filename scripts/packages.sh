@@ -3,7 +3,7 @@
 
 VARNOK_BUILD_PACKAGES=(
   cmake g++ make pkg-config
-  qt6-base-dev
+  qt6-base-dev qtkeychain-qt6-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   libjpeg62-turbo-dev libx11-dev libsqlite3-dev libmosquitto-dev
   fonts-noto-cjk qt6-translations-l10n
@@ -16,15 +16,17 @@ VARNOK_PACKAGE_PACKAGES=(dpkg-dev file)
 VARNOK_HOOK_PACKAGES=(curl jq)
 # The package test makes the package too. Xvfb and xwininfo (x11-utils) for
 # the test that reads the window's class; libXss for the tests that watch the
-# screen saver; a private message bus for the sleep inhibitor's tests; OpenCV
-# only for the benchmark that sets our measuring step beside its own; an SMTP
-# server and msmtp as the sendmail for the mail hook's test.
+# screen saver; a private message bus for the sleep inhibitor's tests and,
+# with a keyring of its own, for the MQTT password's; OpenCV only for the
+# benchmark that sets our measuring step beside its own; an SMTP server and
+# msmtp as the sendmail for the mail hook's test.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
   mosquitto mosquitto-clients nlohmann-json3-dev
   "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
-  xvfb xauth x11-utils xdotool libxss-dev dbus-daemon
+  xvfb xauth x11-utils xdotool libxss-dev dbus-daemon dbus-bin gnome-keyring
   libopencv-core-dev libopencv-imgproc-dev
   "${VARNOK_HOOK_PACKAGES[@]}" python3-aiosmtpd msmtp)
+VARNOK_RUN_PACKAGES=(xvfb xauth "${VARNOK_HOOK_PACKAGES[@]}")
 
 ensure_packages() {
   local missing=()

@@ -96,6 +96,13 @@ QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
         arguments << (*options.lightGuard ? QStringLiteral("--light-guard") : QStringLiteral("--no-light-guard"));
     if (options.requiredChanges)
         arguments << QStringLiteral("--min-changes") << QString::number(*options.requiredChanges);
+    if (options.mqtt)
+        arguments << (options.mqtt->empty() ? QStringList{QStringLiteral("--no-mqtt")}
+                                            : QStringList{QStringLiteral("--mqtt"), toQString(*options.mqtt)});
+    addGiven(arguments, "--mqtt-name", options.mqttName);
+    addGiven(arguments, "--mqtt-password-file", options.mqttPasswordFile);
+    if (options.alertCooldown)
+        arguments << QStringLiteral("--alert-cooldown") << QString::number(*options.alertCooldown);
     if (options.fresh)
         arguments << QStringLiteral("--fresh");
     arguments << QStringLiteral("--monitor") << QStringLiteral("--minimized");

@@ -1,8 +1,12 @@
 #include "app/CommandLine.h"
 
+#include "alert/MqttAddress.h"
+#include "alert/MqttTopics.h"
+#include "alert/PasswordFile.h"
 #include "app/Preferences.h"
 #include "app/QtText.h"
 #include "capture/CameraCatalog.h"
+#include "capture/NetworkAddress.h"
 #include "record/WritableFolder.h"
 
 #include <QCommandLineParser>
@@ -25,9 +29,9 @@ constexpr const char* kUsageHint = "varnok --help lists the options";
     std::exit(2);
 }
 
-[[noreturn]] void refuse(const char* option, const QString& value, const char* wanted)
+[[noreturn]] void refuse(const char* option, const QString& value, const std::string& wanted)
 {
-    std::fprintf(stderr, "varnok: --%s wants %s, not '%s'\n", option, wanted, toUtf8(value).c_str());
+    std::fprintf(stderr, "varnok: --%s wants %s, not '%s'\n", option, wanted.c_str(), toUtf8(value).c_str());
     std::exit(2);
 }
 
@@ -135,6 +139,52 @@ std::optional<bool> switchOption(const QCommandLineParser& parser, const QString
     return *last == on;
 }
 
+// The last of --mqtt and --no-mqtt counts; off is an empty address.
+std::optional<std::string> mqttOption(const QCommandLineParser& parser, const QCommandLineOption& mqtt,
+                                      const QCommandLineOption& noMqtt)
+{
+    const std::optional<bool> on = switchOption(parser, mqtt.names().first(), noMqtt.names().first());
+    if (!on)
+        return std::nullopt;
+    if (!*on)
+        return std::string();
+    const std::string url = toUtf8(parser.value(mqtt));
+    try {
+        parseMqttAddress(url);
+    } catch (const std::invalid_argument& error) {
+        // A password typed into the address is not echoed to the terminal's scrollback.
+        refuse("mqtt", toQString(withoutPassword(url)),
+               std::string("mqtt://[user@]host[:port] or mqtts://... (") + error.what() + ")");
+    }
+    return url;
+}
+
+std::optional<std::string> mqttNameOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    const std::string name = toUtf8(parser.value(option));
+    if (!validMqttName(name))
+        refuse("mqtt-name", parser.value(option), "one topic level, without '/', '+' or '#'");
+    return name;
+}
+
+// A file that cannot serve is refused here, where the user is there to hear
+// it; one that goes wrong later only costs the login, not the monitoring.
+std::optional<std::string> passwordFileOption(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    if (!parser.isSet(option))
+        return std::nullopt;
+    const std::string path = absolute(parser.value(option));
+    try {
+        readPasswordFile(path);
+    } catch (const std::runtime_error& error) {
+        refuse("mqtt-password-file", parser.value(option),
+               std::string("a file of the user's alone holding the password (") + error.what() + ")");
+    }
+    return path;
+}
+
 }  // namespace
 
 CommandLine readCommandLine(const QCoreApplication& app)
@@ -181,6 +231,26 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                         QStringLiteral("React only after N measurements in a row were changes, 1 to "
                                                        "30 (default 1; remembered)."),
                                         QStringLiteral("N"));
+    const QCommandLineOption mqtt(QStringLiteral("mqtt"),
+                                  QStringLiteral("Tell a home-automation system what happens through the MQTT broker "
+                                                 "at URL: mqtt://[user@]host[:port], or mqtts:// for TLS; the "
+                                                 "password comes from --mqtt-password-file or the desktop's keyring "
+                                                 "(remembered)."),
+                                  QStringLiteral("URL"));
+    const QCommandLineOption noMqtt(QStringLiteral("no-mqtt"),
+                                    QStringLiteral("No MQTT broker (the default; remembered)."));
+    const QCommandLineOption mqttName(QStringLiteral("mqtt-name"),
+                                      QStringLiteral("The monitor's name in its topics varnok/NAME/... (default: the "
+                                                     "host name; remembered)."),
+                                      QStringLiteral("NAME"));
+    const QCommandLineOption mqttPasswordFile(QStringLiteral("mqtt-password-file"),
+                                              QStringLiteral("The MQTT password is the first line of FILE, which "
+                                                             "only the user may read (remembered as a path)."),
+                                              QStringLiteral("FILE"));
+    const QCommandLineOption alertCooldown(QStringLiteral("alert-cooldown"),
+                                           QStringLiteral("After an alert message, none of the same kind for S "
+                                                          "seconds, 0 to 86400 (default 0; remembered)."),
+                                           QStringLiteral("S"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Press 啟動 once the window is shown; the start-up notice goes to "
                                                   "the activity log instead of a box."));
@@ -212,8 +282,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "it. Then ends."),
                                        QStringLiteral("MODE"));
     parser.addOptions({camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep, lightGuard,
-                       noLightGuard, minChanges, start, monitor, mode, saveFolder, minimized, messenger, onEvent, fresh,
-                       autostart});
+                       noLightGuard, minChanges, mqtt, noMqtt, mqttName, mqttPasswordFile, alertCooldown, start, monitor,
+                       mode, saveFolder, minimized, messenger, onEvent, fresh, autostart});
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
@@ -236,6 +306,11 @@ CommandLine readCommandLine(const QCoreApplication& app)
     line.lightGuard = switchOption(parser, lightGuard.names().first(), noLightGuard.names().first());
     line.requiredChanges =
         wholeNumberOption(parser, minChanges, kMostRequiredChanges, "a whole number of changes from 1 to 30", 1);
+    line.mqtt = mqttOption(parser, mqtt, noMqtt);
+    line.mqttName = mqttNameOption(parser, mqttName);
+    line.mqttPasswordFile = passwordFileOption(parser, mqttPasswordFile);
+    line.alertCooldown =
+        wholeNumberOption(parser, alertCooldown, kMostAlertCooldown, "a whole number of seconds from 0 to 86400");
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;

@@ -29,6 +29,12 @@ struct CommandLine {
     // --light-guard / --no-light-guard; remembered.
     std::optional<bool> lightGuard;
     std::optional<int> requiredChanges;  // --min-changes; remembered
+    // --mqtt URL, or --no-mqtt as an empty one; remembered.
+    std::optional<std::string> mqtt;
+    std::optional<std::string> mqttName;  // remembered
+    // Absolute; remembered as a path, never what the file holds.
+    std::optional<std::string> mqttPasswordFile;
+    std::optional<int> alertCooldown;  // seconds; remembered
     bool fresh = false;  // the remembered settings are not read
     // --autostart MODE: write the log-in entry in that mode (nothing to
     // monitor only) with the other options given, or, with off, remove it;

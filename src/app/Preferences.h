@@ -15,6 +15,18 @@ inline constexpr int kMostRequiredChanges = 30;
 // Retention limits beyond these are typing errors.
 inline constexpr int kMostKeptDays = 100000;
 inline constexpr double kMostKeptGiB = 1 << 20;
+// A day between two alerts of a kind is as long as anyone waits.
+inline constexpr int kMostAlertCooldown = 86400;
+
+// Where the monitor talks to a home-automation system. The password is not
+// here: it lives in the password file or the desktop's keyring, never in the
+// settings.
+struct MqttChoice {
+    std::string url;           // mqtt://[user@]host[:port] or mqtts://; empty: no MQTT
+    std::string name;          // empty: this machine's host name
+    std::string passwordFile;  // empty: the keyring
+    bool operator==(const MqttChoice&) const = default;
+};
 
 // The settings of the preferences dialog: each remembered, each with its
 // command-line form as well.
@@ -27,6 +39,8 @@ struct Preferences {
     bool keepScreenOn = false;
     bool lightGuard = false;
     int requiredChanges = 1;
+    MqttChoice mqtt;
+    int alertCooldown = 0;  // seconds; 0: every alert goes
     bool operator==(const Preferences&) const = default;
 };
 

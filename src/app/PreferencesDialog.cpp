@@ -1,12 +1,17 @@
 #include "app/PreferencesDialog.h"
 
+#include "alert/MqttAddress.h"
+#include "alert/MqttTopics.h"
 #include "app/Accessibility.h"
 #include "app/QtText.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <stdexcept>
 
 namespace varnok {
 namespace {
@@ -20,6 +25,38 @@ void bind(QSpinBox& box, int most, const QString& none = {})
 {
     box.setRange(0, most);
     box.setSpecialValueText(none);
+}
+
+// Why the MQTT field's text cannot serve; empty when it can.
+std::string mqttProblem(std::string MqttChoice::*part, const std::string& text)
+{
+    if (text.empty())
+        return {};
+    if (part == &MqttChoice::name)
+        return validMqttName(text) ? std::string() : "名稱不可含 / + # 或控制字元";
+    try {
+        parseMqttAddress(text);
+        return {};
+    } catch (const std::invalid_argument& error) {
+        return std::string("伺服器位址不正確: ") + error.what();
+    }
+}
+
+QString passwordPlaceText(MqttConnector::PasswordPlace place)
+{
+    switch (place) {
+    case MqttConnector::PasswordPlace::NoUser:
+        return QStringLiteral("位址中沒有使用者，不需密碼");
+    case MqttConnector::PasswordPlace::File:
+        return QStringLiteral("由密碼檔提供");
+    case MqttConnector::PasswordPlace::Keyring:
+        return QStringLiteral("已存於金鑰圈");
+    case MqttConnector::PasswordPlace::Asking:
+        return QStringLiteral("讀取金鑰圈中…");
+    case MqttConnector::PasswordPlace::None:
+        break;
+    }
+    return QStringLiteral("未設定");
 }
 
 }  // namespace
@@ -47,6 +84,54 @@ PreferencesDialog::PreferencesDialog(std::function<Preferences()> current,
     connect(&lightGuard_, &QCheckBox::toggled, this, [this](bool on) { change(&Preferences::lightGuard, on); });
     connect(&requiredChanges_, &QSpinBox::valueChanged, this,
             [this](int count) { change(&Preferences::requiredChanges, count); });
+    connect(&alertCooldown_, &QSpinBox::valueChanged, this,
+            [this](int seconds) { change(&Preferences::alertCooldown, seconds); });
+    connect(&mqttUrl_, &QLineEdit::editingFinished, this, [this] { chooseMqtt(mqttUrl_, &MqttChoice::url); });
+    connect(&mqttName_, &QLineEdit::editingFinished, this, [this] { chooseMqtt(mqttName_, &MqttChoice::name); });
+}
+
+void PreferencesDialog::chooseMqtt(QLineEdit& field, std::string MqttChoice::*part)
+{
+    MqttChoice chosen = current_().mqtt;
+    const std::string problem = mqttProblem(part, typed(field));
+    mqttProblem_.setText(toQString(problem));
+    mqttProblem_.setVisible(!problem.empty());
+    if (!problem.empty()) {
+        field.setText(toQString(chosen.*part));
+        return;
+    }
+    chosen.*part = typed(field);
+    change(&Preferences::mqtt, chosen);
+}
+
+void PreferencesDialog::offerMqttPassword(MqttConnector& connector)
+{
+    mqtt_ = &connector;
+    connector.passwordPlaceChanged = [this] { showPasswordPlace(); };
+    connect(&mqttPassword_, &QLineEdit::editingFinished, this, [this] {
+        const std::string typed = toUtf8(mqttPassword_.text());
+        mqttPassword_.clear();
+        if (!typed.empty())
+            mqtt_->storePassword(typed);
+        showPasswordPlace();
+    });
+    connect(&forgetMqttPassword_, &QPushButton::clicked, this, [this] {
+        mqtt_->forgetPassword();
+        showPasswordPlace();
+    });
+    showPasswordPlace();
+}
+
+// The password is asked of the connector, never shown: a field empty but
+// for what it says of where the password is.
+void PreferencesDialog::showPasswordPlace()
+{
+    const MqttConnector::PasswordPlace place =
+        mqtt_ ? mqtt_->passwordPlace() : MqttConnector::PasswordPlace::None;
+    const bool typable = mqtt_ && place != MqttConnector::PasswordPlace::NoUser && !current_().mqtt.url.empty();
+    mqttPassword_.setPlaceholderText(passwordPlaceText(place));
+    mqttPassword_.setEnabled(typable && place != MqttConnector::PasswordPlace::File);
+    forgetMqttPassword_.setEnabled(typable && place == MqttConnector::PasswordPlace::Keyring);
 }
 
 void PreferencesDialog::offerZones(std::function<void()> edit, std::function<void(bool)> showInPreview)
@@ -81,6 +166,8 @@ void PreferencesDialog::build()
     messenger_.setObjectName(QStringLiteral("messenger"));
     onEvent_.setObjectName(QStringLiteral("onEvent"));
     keepScreenOn_.setObjectName(QStringLiteral("keepScreenOn"));
+    bind(alertCooldown_, kMostAlertCooldown, QStringLiteral("不間隔"));
+    alertCooldown_.setObjectName(QStringLiteral("alertCooldown"));
     buildFalseAlarms();
 
     auto* form = new QFormLayout;
@@ -89,6 +176,7 @@ void PreferencesDialog::build()
     form->addRow(QStringLiteral("磁碟保留空間"), &reserveMiB_);
     form->addRow(QStringLiteral("變化前預錄"), &preRoll_);
     form->addRow(QStringLiteral("警報訊息程式"), &messenger_);
+    form->addRow(QStringLiteral("警告間隔（秒）"), &alertCooldown_);
     form->addRow(QStringLiteral("事件程式"), &onEvent_);
     form->addRow(&keepScreenOn_);
     form->addRow(&lightGuard_);
@@ -100,7 +188,36 @@ void PreferencesDialog::build()
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
+    layout->addWidget(buildMqtt());
     layout->addWidget(buttons);
+}
+
+QGroupBox* PreferencesDialog::buildMqtt()
+{
+    mqttUrl_.setPlaceholderText(QStringLiteral("mqtt://使用者@主機:1883，留空不使用"));
+    nameControl(mqttUrl_, "mqttUrl", QStringLiteral("MQTT 伺服器"));
+    mqttName_.setPlaceholderText(toQString(defaultMqttName()));
+    nameControl(mqttName_, "mqttName", QStringLiteral("MQTT 名稱"));
+    mqttPassword_.setEchoMode(QLineEdit::Password);
+    mqttPassword_.setEnabled(false);
+    nameControl(mqttPassword_, "mqttPassword", QStringLiteral("MQTT 密碼"));
+    forgetMqttPassword_.setText(QStringLiteral("清除密碼"));
+    forgetMqttPassword_.setAutoDefault(false);
+    forgetMqttPassword_.setEnabled(false);
+    nameControl(forgetMqttPassword_, "forgetMqttPassword", QStringLiteral("清除 MQTT 密碼"));
+    mqttProblem_.setObjectName(QStringLiteral("mqttProblem"));
+    mqttProblem_.setWordWrap(true);
+    mqttProblem_.hide();
+    auto* password = new QHBoxLayout;
+    password->addWidget(&mqttPassword_);
+    password->addWidget(&forgetMqttPassword_);
+    auto* group = new QGroupBox(QStringLiteral("MQTT 家庭自動化"));
+    auto* form = new QFormLayout(group);
+    form->addRow(QStringLiteral("伺服器"), &mqttUrl_);
+    form->addRow(QStringLiteral("名稱"), &mqttName_);
+    form->addRow(QStringLiteral("密碼"), password);
+    form->addRow(&mqttProblem_);
+    return group;
 }
 
 void PreferencesDialog::buildFalseAlarms()
@@ -139,6 +256,12 @@ void PreferencesDialog::fill(const Preferences& shown)
     keepScreenOn_.setChecked(shown.keepScreenOn);
     lightGuard_.setChecked(shown.lightGuard);
     requiredChanges_.setValue(shown.requiredChanges);
+    alertCooldown_.setValue(shown.alertCooldown);
+    mqttUrl_.setText(toQString(shown.mqtt.url));
+    mqttName_.setText(toQString(shown.mqtt.name));
+    mqttPassword_.clear();
+    mqttProblem_.hide();
+    showPasswordPlace();
     filling_ = false;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/MqttConnector.h"
 #include "app/Preferences.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -29,11 +32,20 @@ public:
     // 忽略區域… opens `edit`; the preview's tint of the zones follows
     // `showInPreview`, for this run only. Both stay disabled until offered.
     void offerZones(std::function<void()> edit, std::function<void(bool)> showInPreview);
+    // The MQTT password goes to `connector`, which keeps it in the keyring;
+    // the field never shows it, only where it is kept, as the connector
+    // tells. Disabled until offered; the connector must outlive the dialog.
+    void offerMqttPassword(MqttConnector& connector);
 
 private:
     void build();
     void buildFalseAlarms();
+    QGroupBox* buildMqtt();
     void fill(const Preferences& shown);
+    // An address or name that cannot serve is told beside the fields, and
+    // the field shows what is in effect again.
+    void chooseMqtt(QLineEdit& field, std::string MqttChoice::*part);
+    void showPasswordPlace();
     // Only the setting changed is set, so that what a field cannot show
     // exactly (a limit of 0.125 GiB) stays as it was.
     template <typename Value>
@@ -59,6 +71,13 @@ private:
     QSpinBox requiredChanges_;
     QPushButton editZones_;
     QCheckBox showZones_;
+    QSpinBox alertCooldown_;
+    QLineEdit mqttUrl_;
+    QLineEdit mqttName_;
+    QLineEdit mqttPassword_;
+    QPushButton forgetMqttPassword_;
+    QLabel mqttProblem_;
+    MqttConnector* mqtt_ = nullptr;
     bool filling_ = false;  // the fields are being set, not changed
 };
 

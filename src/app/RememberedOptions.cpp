@@ -47,6 +47,10 @@ void rememberOptions(const CommandLine& options, SettingsValues& values)
     rememberGiven(options.keepScreenOn, settingskey::kKeepScreenOn, values);
     rememberGiven(options.lightGuard, settingskey::kLightGuard, values);
     rememberGiven(options.requiredChanges, settingskey::kRequiredChanges, values);
+    rememberGiven(options.mqtt, settingskey::kMqttUrl, values);
+    rememberGiven(options.mqttName, settingskey::kMqttName, values);
+    rememberGiven(options.mqttPasswordFile, settingskey::kMqttPasswordFile, values);
+    rememberGiven(options.alertCooldown, settingskey::kAlertCooldown, values);
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

@@ -54,7 +54,9 @@ Preferences SettingsKeeper::preferences() const
             hook_.program(),
             form_.keepsScreenOn(),
             form_.guardsLight(),
-            form_.requiredChanges()};
+            form_.requiredChanges(),
+            mqtt_,
+            form_.alertCooldown()};
 }
 
 void SettingsKeeper::usePreferences(const Preferences& chosen)
@@ -67,6 +69,8 @@ void SettingsKeeper::usePreferences(const Preferences& chosen)
     form_.keepScreenOn(chosen.keepScreenOn);
     form_.guardLight(chosen.lightGuard);
     form_.requireChanges(chosen.requiredChanges);
+    mqtt_ = chosen.mqtt;
+    form_.coolAlerts(chosen.alertCooldown);
 }
 
 void SettingsKeeper::choose(const Preferences& chosen)
@@ -95,6 +99,10 @@ void SettingsKeeper::useOptions(const CommandLine& options)
     chosen.keepScreenOn = options.keepScreenOn.value_or(chosen.keepScreenOn);
     chosen.lightGuard = options.lightGuard.value_or(chosen.lightGuard);
     chosen.requiredChanges = options.requiredChanges.value_or(chosen.requiredChanges);
+    chosen.mqtt.url = options.mqtt.value_or(chosen.mqtt.url);
+    chosen.mqtt.name = options.mqttName.value_or(chosen.mqtt.name);
+    chosen.mqtt.passwordFile = options.mqttPasswordFile.value_or(chosen.mqtt.passwordFile);
+    chosen.alertCooldown = options.alertCooldown.value_or(chosen.alertCooldown);
     usePreferences(chosen);
 }
 

@@ -25,7 +25,8 @@ public:
 
     void saveIfChanged();
     // What the preferences dialog shows; a choice there applies at once and
-    // is written at once.
+    // is written at once. The MQTT choice is only kept: the connector
+    // follows it.
     Preferences preferences() const;
     void choose(const Preferences& chosen);
     // Writes what changed, and nothing after: for a program about to end,
@@ -44,6 +45,7 @@ private:
     TForm1& form_;
     SpawnMessenger& messenger_;
     ProgramEventHook& hook_;
+    MqttChoice mqtt_;  // in effect once the MQTT connector follows preferences()
     StoredSettings saved_;
     bool failing_ = false;  // the last save failed, and the log said so
     QTimer poll_;

@@ -34,6 +34,10 @@ inline constexpr const char* kPreRoll = "recording/preRollSeconds";
 inline constexpr const char* kKeepScreenOn = "display/keepScreenOn";
 inline constexpr const char* kLightGuard = "detection/lightGuard";
 inline constexpr const char* kRequiredChanges = "detection/minChanges";
+inline constexpr const char* kMqttUrl = "mqtt/url";
+inline constexpr const char* kMqttName = "mqtt/name";
+inline constexpr const char* kMqttPasswordFile = "mqtt/passwordFile";
+inline constexpr const char* kAlertCooldown = "alerts/cooldownSeconds";
 }  // namespace settingskey
 
 inline constexpr std::array kSettingsKeys{
@@ -42,7 +46,8 @@ inline constexpr std::array kSettingsKeys{
     settingskey::kCameraSource, settingskey::kDriverIndex, settingskey::kWidth,      settingskey::kHeight,
     settingskey::kCompressor,   settingskey::kQuality,    settingskey::kMessenger,  settingskey::kOnEvent,
     settingskey::kKeepDays,     settingskey::kKeepGiB,    settingskey::kReserveMiB, settingskey::kPreRoll,
-    settingskey::kKeepScreenOn, settingskey::kLightGuard, settingskey::kRequiredChanges,
+    settingskey::kKeepScreenOn, settingskey::kLightGuard, settingskey::kRequiredChanges, settingskey::kMqttUrl,
+    settingskey::kMqttName,     settingskey::kMqttPasswordFile, settingskey::kAlertCooldown,
 };
 
 }  // namespace varnok

@@ -1,8 +1,12 @@
 #include "app/StoredSettings.h"
 
+#include "alert/MqttAddress.h"
+#include "alert/MqttTopics.h"
+
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 namespace varnok {
@@ -50,13 +54,27 @@ std::optional<bool> flagIn(const std::string& text)
     return std::nullopt;
 }
 
+bool validMqtt(const MqttChoice& mqtt)
+{
+    if (!mqtt.name.empty() && !validMqttName(mqtt.name))
+        return false;
+    try {
+        if (!mqtt.url.empty())
+            parseMqttAddress(mqtt.url);
+        return true;
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+}
+
 bool sensible(const Preferences& chosen)
 {
     const RetentionLimits& kept = chosen.retention;
     return kept.days >= 0 && kept.gib >= 0 && std::isfinite(kept.gib) && chosen.reserveMiB >= 0 &&
            chosen.reserveMiB <= kMostReserveMiB && chosen.preRollSeconds >= 0 &&
            chosen.preRollSeconds <= kMostPreRollSeconds && chosen.requiredChanges >= 1 &&
-           chosen.requiredChanges <= kMostRequiredChanges;
+           chosen.requiredChanges <= kMostRequiredChanges && chosen.alertCooldown >= 0 &&
+           chosen.alertCooldown <= kMostAlertCooldown && validMqtt(chosen.mqtt);
 }
 
 std::optional<int> numberIn(const std::string& text)
@@ -150,6 +168,10 @@ SettingsValues valuesOf(const StoredSettings& settings)
         {key::kKeepScreenOn, chosen.keepScreenOn ? "true" : "false"},
         {key::kLightGuard, chosen.lightGuard ? "true" : "false"},
         {key::kRequiredChanges, std::to_string(chosen.requiredChanges)},
+        {key::kMqttUrl, chosen.mqtt.url},
+        {key::kMqttName, chosen.mqtt.name},
+        {key::kMqttPasswordFile, chosen.mqtt.passwordFile},
+        {key::kAlertCooldown, std::to_string(chosen.alertCooldown)},
     };
 }
 
@@ -182,6 +204,10 @@ SettingsRead settingsFrom(const SettingsValues& values, const StoredSettings& de
     read.flag(key::kKeepScreenOn, chosen.keepScreenOn);
     read.flag(key::kLightGuard, chosen.lightGuard);
     read.number(key::kRequiredChanges, chosen.requiredChanges);
+    read.text(key::kMqttUrl, chosen.mqtt.url);
+    read.text(key::kMqttName, chosen.mqtt.name);
+    read.text(key::kMqttPasswordFile, chosen.mqtt.passwordFile);
+    read.number(key::kAlertCooldown, chosen.alertCooldown);
     if (!read.ok() || !fitsTheWindow(w, form) || !sensible(chosen))
         return {std::nullopt, "數值不合"};
     return {settings, {}};

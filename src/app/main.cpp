@@ -4,6 +4,7 @@
 #include "app/EventBrowser.h"
 #include "app/FilePlayer.h"
 #include "app/MonitorWindow.h"
+#include "app/MqttConnector.h"
 #include "app/QtCaptureDialogs.h"
 #include "app/QtDialogs.h"
 #include "app/QtText.h"
@@ -140,9 +141,16 @@ int main(int argc, char** argv)
         dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
         varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
+        varnok::MqttConnector mqtt(form, VARNOK_VERSION);
+        mqtt.follow(settings.preferences().mqtt);
         varnok::PreferencesDialog preferences(
             [&settings] { return settings.preferences(); },
-            [&settings](const varnok::Preferences& chosen) { settings.choose(chosen); }, &window);
+            [&settings, &mqtt](const varnok::Preferences& chosen) {
+                settings.choose(chosen);
+                mqtt.follow(chosen.mqtt);
+            },
+            &window);
+        preferences.offerMqttPassword(mqtt);
         window.offerPreferences([&preferences] { preferences.showCurrent(); });
         varnok::ZoneKeeper zones(remembered, form);
         varnok::ZoneEditing zoneEditing(

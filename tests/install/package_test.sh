@@ -15,7 +15,7 @@ check_installed "$work/root" "$2"
 [[ $(dpkg-deb -f "$deb" Package) == varnok ]] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in fonts-noto-cjk qt6-translations-l10n libqt6widgets6 libqt6gui6 libqt6core6 libavcodec59 \
-  libavformat59 libswscale6 libavutil57 libjpeg62-turbo libx11-6; do
+  libavformat59 libswscale6 libavutil57 libjpeg62-turbo libx11-6 libqt6keychain1 libsecret-1-0; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 # Local cameras are read directly: FFmpeg's device library is not needed.

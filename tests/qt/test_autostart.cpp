@@ -24,7 +24,13 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
     everything.keepScreenOn = true;
     everything.lightGuard = true;
     everything.requiredChanges = 3;
+    everything.mqtt = "mqtt://guard@broker.lan:1884";
+    everything.mqttName = "front-door";
+    everything.mqttPasswordFile = "/home/guard/mqtt password";
+    everything.alertCooldown = 300;
     everything.fresh = true;
+    CommandLine noMqtt;
+    noMqtt.mqtt = "";
     struct Case {
         const char* program;
         CommandLine options;
@@ -38,8 +44,12 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
              Case{"/usr/bin/varnok", everything, RecordingMode::Compressed,
                   R"(Exec="/usr/bin/varnok" --camera "rtsp://guard:s3cret@cam/stream1" --save-folder "/srv/前門 camera" )"
                   R"(--messenger notify --on-event "/home/a\\$b/100%%/x\\"y" --keep-days 30 --keep-gib "0.5" )"
-                  R"(--reserve-mib 100 --pre-roll 5 --keep-screen-on --light-guard --min-changes 3 --fresh )"
+                  R"(--reserve-mib 100 --pre-roll 5 --keep-screen-on --light-guard --min-changes 3 )"
+                  R"(--mqtt "mqtt://guard@broker.lan:1884" --mqtt-name front-door )"
+                  R"(--mqtt-password-file "/home/guard/mqtt password" --alert-cooldown 300 --fresh )"
                   R"(--monitor --minimized --mode compressed)"},
+             Case{"/usr/bin/varnok", noMqtt, RecordingMode::None,
+                  R"(Exec="/usr/bin/varnok" --no-mqtt --monitor --minimized)"},
          }) {
         const QString entry = autostartEntry(QString::fromUtf8(c.program), autostartArguments(c.options, c.mode));
         EXPECT_TRUE(entry.contains(QLatin1Char('\n') + QString::fromUtf8(c.exec) + QLatin1Char('\n')))

@@ -2,10 +2,14 @@
 // settings keeper as the program has them.
 #include "app/MonitorWindow.h"
 #include "app/PreferencesDialog.h"
+#include "support/Command.h"
 #include "support/KeptRun.h"
+#include "support/MadeLinks.h"
 #include "support/VideoFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
@@ -30,6 +34,8 @@ struct PreferencesRun {
     explicit PreferencesRun(const fs::path& settings, CommandLine options = {}) : run(settings, std::move(options))
     {
         window.offerPreferences([this] { dialog.showCurrent(); });
+        connector.follow(run.keeper->preferences().mqtt);
+        dialog.offerMqttPassword(connector);
     }
 
     template <typename Field>
@@ -40,10 +46,27 @@ struct PreferencesRun {
         return *found;
     }
 
+    // What is typed, as the operator types it.
+    void type(const char* name, const QString& text)
+    {
+        auto& typed = field<QLineEdit>(name);
+        typed.setFocus();
+        typed.selectAll();
+        QTest::keyClick(&typed, Qt::Key_Backspace);
+        QTest::keyClicks(&typed, text);
+        QTest::keyClick(&typed, Qt::Key_Return);
+    }
+
     KeptRun run;
+    MadeLinks links;
+    MqttConnector connector{*run.fx.form, "9.9", links.maker()};
     MonitorWindow window{*run.fx.form};
     PreferencesDialog dialog{[this] { return run.keeper->preferences(); },
-                             [this](const Preferences& chosen) { run.keeper->choose(chosen); }, &window};
+                             [this](const Preferences& chosen) {
+                                 run.keeper->choose(chosen);
+                                 connector.follow(chosen.mqtt);
+                             },
+                             &window};
 };
 
 TEST(Preferences, TheTrayMenuAndCtrlCommaOpenTheDialogShowingWhatIsInEffect)
@@ -113,6 +136,63 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     messenger.clear();
     QTest::keyClick(&messenger, Qt::Key_Return);
     EXPECT_EQ(p.run.messenger.program(), "net");
+}
+
+TEST(Preferences, TheMqttFieldsApplyAtOnceAreRememberedAndAnAddressRefusedIsTold)
+{
+    TempFolder folder;
+    const fs::path settings = folder.path() / "varnok.conf";
+    {
+        PreferencesRun p(settings);
+        p.dialog.showCurrent();
+        EXPECT_FALSE(p.field<QLineEdit>("mqttPassword").isEnabled()) << "no broker, no password";
+        p.type("mqttUrl", QStringLiteral("mqtt://broker.lan:1884"));
+        ASSERT_EQ(p.links.made.size(), 1u);
+        EXPECT_EQ(p.links.made.back().port, 1884);
+        EXPECT_FALSE(p.field<QLineEdit>("mqttPassword").isEnabled()) << "an anonymous login takes none";
+        p.type("mqttName", QStringLiteral("front-door"));
+        ASSERT_EQ(p.links.made.size(), 2u) << "a new link for the new name";
+        EXPECT_EQ(p.links.made.back().name, "front-door");
+        EXPECT_EQ(p.links.alive, 1);
+        p.field<QSpinBox>("alertCooldown").setValue(300);
+        EXPECT_EQ(p.run.fx.form->alertCooldown(), 300);
+
+        struct Refused {
+            const char* field;
+            const char* typed;
+        };
+        for (const Refused& r : {Refused{"mqttUrl", "http://broker.lan"}, Refused{"mqttUrl", "mqtt://guard:s3cret@broker"},
+                                 Refused{"mqttName", "front/door"}}) {
+            p.type(r.field, QString::fromUtf8(r.typed));
+            EXPECT_TRUE(p.field<QLabel>("mqttProblem").isVisibleTo(&p.dialog)) << r.typed;
+            EXPECT_FALSE(p.field<QLabel>("mqttProblem").text().isEmpty()) << r.typed;
+            EXPECT_EQ(p.links.made.size(), 2u) << r.typed;
+        }
+        EXPECT_EQ(p.field<QLineEdit>("mqttUrl").text(), QStringLiteral("mqtt://broker.lan:1884"))
+            << "the field shows what is in effect again: a password typed there does not stay on screen";
+        EXPECT_EQ(p.field<QLineEdit>("mqttName").text(), QStringLiteral("front-door"));
+        for (QWidget* widget : p.dialog.findChildren<QWidget*>()) {
+            const auto* label = qobject_cast<QLabel*>(widget);
+            EXPECT_FALSE(label && label->text().contains(QStringLiteral("s3cret"))) << label->text().toStdString();
+        }
+        p.type("mqttUrl", QStringLiteral("mqtt://broker.lan:1884"));
+        EXPECT_FALSE(p.field<QLabel>("mqttProblem").isVisibleTo(&p.dialog)) << "a good one clears the problem";
+    }
+    const SettingsValues onDisk = findSettings(qPath(settings), false).values;
+    EXPECT_EQ(onDisk.at("mqtt/url"), "mqtt://broker.lan:1884");
+    EXPECT_EQ(onDisk.at("mqtt/name"), "front-door");
+    EXPECT_EQ(onDisk.at("alerts/cooldownSeconds"), "300");
+    EXPECT_EQ(fileText(settings).find("s3cret"), std::string::npos);
+
+    PreferencesRun next(settings);
+    ASSERT_EQ(next.links.made.size(), 1u) << "the next run connects as the last one did";
+    EXPECT_EQ(next.links.made.back().name, "front-door");
+    EXPECT_EQ(next.run.fx.form->alertCooldown(), 300);
+    next.dialog.showCurrent();
+    EXPECT_EQ(next.field<QSpinBox>("alertCooldown").value(), 300);
+    next.type("mqttUrl", QString());
+    EXPECT_EQ(next.links.alive, 0) << "an empty address turns MQTT off";
+    EXPECT_EQ(findSettings(qPath(settings), false).values.at("mqtt/url"), "");
 }
 
 }  // namespace

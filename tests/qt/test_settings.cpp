@@ -42,7 +42,8 @@ StoredSettings everythingChanged()
     w.sensitivity = 9;
     w.camera = {2, {640, 480}, {VideoCodec::H264, 30}};
     s.camera = "rtsp://guard:s3cret@cam/stream1?token=a,b";
-    s.preferences = {{40, 0.3}, 1024, 5, "/usr/local/bin/notify guard", "/home/小明/hook.sh", true, true, 4};
+    s.preferences = {{40, 0.3}, 1024, 5, "/usr/local/bin/notify guard", "/home/小明/hook.sh", true, true, 4,
+                     {"mqtts://guard@[fd00::1]:8884", "前門", "/home/小明/mqtt password"}, 600};
     return s;
 }
 
@@ -94,7 +95,10 @@ TEST(SettingsFile, ValuesNoWindowCouldHaveMakeTheFileUnusable)
                              "[retention]\nkeepGiB=half\n", "[retention]\nkeepGiB=inf\n", "[disk]\nreserveMiB=-1\n",
                              "[recording]\npreRollSeconds=11\n", "[display]\nkeepScreenOn=yes\n",
                              "[detection]\nlightGuard=1\n", "[detection]\nminChanges=0\n",
-                             "[detection]\nminChanges=31\n", "[detection]\nminChanges=two\n"}) {
+                             "[detection]\nminChanges=31\n", "[detection]\nminChanges=two\n",
+                             "[mqtt]\nurl=http://broker\n", "[mqtt]\nurl=mqtt://guard:s3cret@broker\n",
+                             "[mqtt]\nname=front/door\n", "[alerts]\ncooldownSeconds=-1\n",
+                             "[alerts]\ncooldownSeconds=86401\n"}) {
         std::ofstream(path) << text;
         const SettingsRead read = settingsFrom(findSettings(qPath(path), false).values, defaultsOf(*fx.form), *fx.form);
         EXPECT_FALSE(read.settings) << text;
@@ -181,6 +185,24 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     EXPECT_FALSE(KeptRun(path).fx.form->guardsLight()) << "--no-light-guard goes over a remembered on";
     EXPECT_EQ(KeptRun(path).fx.form->requiredChanges(), 1);
 
+    CommandLine home;
+    home.mqtt = "mqtt://guard@broker.lan";
+    home.mqttName = "front-door";
+    home.mqttPasswordFile = "/home/guard/.mqtt-password";
+    home.alertCooldown = 300;
+    KeptRun(path, home);
+    {
+        KeptRun run(path);
+        EXPECT_EQ(run.keeper->preferences().mqtt,
+                  (MqttChoice{"mqtt://guard@broker.lan", "front-door", "/home/guard/.mqtt-password"}))
+            << "the MQTT options are remembered";
+        EXPECT_EQ(run.fx.form->alertCooldown(), 300) << "and the cooldown, applied to the window";
+    }
+    CommandLine noMqtt;
+    noMqtt.mqtt = "";
+    KeptRun(path, noMqtt);
+    EXPECT_EQ(KeptRun(path).keeper->preferences().mqtt.url, "") << "--no-mqtt goes over a remembered broker";
+
     CommandLine other;
     other.firstCamera = "/dev/video2";
     EXPECT_EQ(KeptRun(path, other).camera, "/dev/video2") << "--camera goes over the remembered one";
@@ -197,7 +219,8 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     TempFolder folder;
     const fs::path path = folder.path() / "varnok.conf";
     KeptRun run(path);
-    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5};
+    const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5, {"mqtt://broker.lan", "gate", ""},
+                             120};
     run.keeper->choose(chosen);
     EXPECT_EQ(run.keeper->preferences(), chosen);
     EXPECT_EQ(run.fx.form->keptRecordings(), (RetentionLimits{7, 1.5}));
@@ -206,6 +229,7 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     EXPECT_EQ(run.hook.program(), "/opt/hook");
     EXPECT_TRUE(run.fx.form->guardsLight());
     EXPECT_EQ(run.fx.form->requiredChanges(), 5);
+    EXPECT_EQ(run.fx.form->alertCooldown(), 120);
     const SettingsValues onDisk = findSettings(qPath(path), false).values;
     EXPECT_EQ(onDisk.at("recording/preRollSeconds"), "3");
     EXPECT_EQ(onDisk.at("display/keepScreenOn"), "true");
@@ -213,6 +237,8 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     EXPECT_EQ(onDisk.at("retention/keepGiB"), "1.5");
     EXPECT_EQ(onDisk.at("detection/lightGuard"), "true");
     EXPECT_EQ(onDisk.at("detection/minChanges"), "5");
+    EXPECT_EQ(onDisk.at("mqtt/url"), "mqtt://broker.lan");
+    EXPECT_EQ(onDisk.at("alerts/cooldownSeconds"), "120");
 
     run.keeper->choose({});
     EXPECT_EQ(run.messenger.program(), "net") << "an empty messenger is net again";

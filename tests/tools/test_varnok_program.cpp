@@ -31,6 +31,12 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
                                 VARNOK_PROGRAM;
     const fs::path file = folder.path() / "notes.txt";
     std::ofstream(file) << "x";
+    const fs::path openPassword = folder.path() / "open-password";
+    std::ofstream(openPassword) << "s3cret\n";
+    fs::permissions(openPassword, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const fs::path emptyPassword = folder.path() / "empty-password";
+    std::ofstream(emptyPassword) << "";
+    fs::permissions(emptyPassword, fs::perms::owner_read | fs::perms::owner_write);
     const fs::path locked = folder.path() / "locked";
     fs::create_directory(locked);
     const Immutable immutable(locked);
@@ -59,6 +65,17 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
                             {"--min-changes", "--min-changes"},
                             {"--messenger ''", "--messenger"},
                             {"--on-event ' '", "--on-event"},
+                            {"--mqtt http://broker", "--mqtt wants mqtt://[user@]host[:port] or mqtts://"},
+                            {"--mqtt ''", "--mqtt"},
+                            {"--mqtt mqtt://guard:s3cret@broker", "--mqtt"},
+                            {"--mqtt-name front/door", "--mqtt-name"},
+                            {"--mqtt-name ''", "--mqtt-name"},
+                            {"--mqtt-password-file /nonexistent/password", "--mqtt-password-file"},
+                            {"--mqtt-password-file " + openPassword.string(), "--mqtt-password-file"},
+                            {"--mqtt-password-file " + emptyPassword.string(), "--mqtt-password-file"},
+                            {"--alert-cooldown 86401", "--alert-cooldown wants a whole number of seconds from 0 to 86400"},
+                            {"--alert-cooldown -1", "--alert-cooldown"},
+                            {"--alert-cooldown soon", "--alert-cooldown"},
                             {"--autostart always", "--autostart wants snapshot, clip, compressed, monitor or off"}};
     if (immutable.held())
         cases.push_back({"--save-folder " + locked.string(), "--save-folder"});
@@ -67,6 +84,7 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
         EXPECT_EQ(run.status, 2) << c.arguments;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("s3cret"), std::string::npos) << run.err;
     }
 }
 
@@ -91,6 +109,11 @@ TEST(VarnokProgram, HelpVersionAndMistakesNeedNoDisplay)
              Case{"--help", 0, "--light-guard", ""},
              Case{"--help", 0, "--no-light-guard", ""},
              Case{"--help", 0, "--min-changes <N>", ""},
+             Case{"--help", 0, "--mqtt <URL>", ""},
+             Case{"--help", 0, "--no-mqtt", ""},
+             Case{"--help", 0, "--mqtt-name <NAME>", ""},
+             Case{"--help", 0, "--mqtt-password-file <FILE>", ""},
+             Case{"--help", 0, "--alert-cooldown <S>", ""},
              Case{"--version", 0, "varnok 0.1\n", ""},
              Case{"--frobnicate", 2, "", "varnok: Unknown option 'frobnicate'."},
              Case{"/dev/video2", 2, "", "varnok: unexpected argument '/dev/video2'"},
@@ -169,6 +192,38 @@ TEST(VarnokProgram, TheDetectionOptionsGoIntoTheEntryAndAreRemembered)
     const std::string remembered = contentsOf(home.path() / "varnok/varnok.conf");
     for (const char* line : {"[detection]\n", "\nlightGuard=true\n", "\nminChanges=4\n"})
         EXPECT_NE(remembered.find(line), std::string::npos) << line << " in\n" << remembered;
+}
+
+TEST(VarnokProgram, TheMqttOptionsGoIntoTheEntryAndAreRememberedButNeverThePassword)
+{
+    TempFolder home;
+    const fs::path password = home.path() / "mqtt-password";
+    std::ofstream(password) << "s3cret\n";
+    fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
+    const ToolRun run = runProgram(startedIn(home.path()),
+                                   "--mqtt mqtt://guard@broker.lan:1884 --mqtt-name front-door "
+                                   "--mqtt-password-file ./mqtt-password --alert-cooldown 300 --autostart monitor",
+                                   home.path());
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string entry = contentsOf(home.path() / "autostart/varnok.desktop");
+    EXPECT_NE(entry.find(" --mqtt \"mqtt://guard@broker.lan:1884\" --mqtt-name front-door --mqtt-password-file \"" +
+                         password.string() + "\" --alert-cooldown 300 --monitor --minimized\n"),
+              std::string::npos)
+        << entry;
+    const std::string remembered = contentsOf(home.path() / "varnok/varnok.conf");
+    for (const std::string& line : {std::string("[mqtt]\n"), std::string("\nurl=mqtt://guard@broker.lan:1884\n"),
+                                    std::string("\nname=front-door\n"), "\npasswordFile=" + password.string() + "\n",
+                                    std::string("[alerts]\ncooldownSeconds=300\n")})
+        EXPECT_NE(remembered.find(line), std::string::npos) << line << " in\n" << remembered;
+    for (const std::string& text : {entry, remembered, run.out, run.err})
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+
+    const ToolRun off = runProgram(startedIn(home.path()), "--no-mqtt --autostart monitor", home.path());
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_NE(contentsOf(home.path() / "autostart/varnok.desktop").find(" --no-mqtt --monitor --minimized\n"),
+              std::string::npos);
+    EXPECT_NE(contentsOf(home.path() / "varnok/varnok.conf").find("\nurl=\n"), std::string::npos)
+        << "off is remembered too";
 }
 
 TEST(VarnokProgram, PathsAreMadeAbsoluteButNotNamesOnThePathNorAddresses)

@@ -1,0 +1,77 @@
+// The MQTT link as the preferences ask for it: made, replaced and dropped
+// as the choice changes, with the password from its file. The keyring's
+// part is in test_mqtt_keyring.cpp, on a bus of its own.
+#include "alert/MqttTopics.h"
+#include "support/Command.h"
+#include "support/FormFixture.h"
+#include "support/MadeLinks.h"
+#include "support/VideoFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace varnok::test {
+namespace {
+
+TEST(MqttConnector, TheLinkFollowsTheChoiceAndOnlyAChangeMakesANewOne)
+{
+    FormFixture fx;
+    MadeLinks links;
+    MqttConnector connector(*fx.form, "9.9", links.maker());
+    connector.follow({});
+    EXPECT_TRUE(links.made.empty()) << "no address, no link";
+
+    connector.follow({"mqtt://broker.lan", "front-door", ""});
+    ASSERT_EQ(links.made.size(), 1u);
+    const MqttSettings& first = links.made.back();
+    EXPECT_FALSE(first.tls);
+    EXPECT_EQ(first.host, "broker.lan");
+    EXPECT_EQ(first.port, 1883);
+    EXPECT_EQ(first.user, "");
+    EXPECT_EQ(first.password, "");
+    EXPECT_EQ(first.name, "front-door");
+    EXPECT_EQ(first.version, "9.9");
+    EXPECT_EQ(connector.passwordPlace(), MqttConnector::PasswordPlace::NoUser);
+    connector.follow({"mqtt://broker.lan", "front-door", ""});
+    EXPECT_EQ(links.made.size(), 1u) << "the choice in effect again is no change";
+
+    connector.follow({"mqtts://broker.lan:8884", "", ""});
+    ASSERT_EQ(links.made.size(), 2u);
+    EXPECT_TRUE(links.made.back().tls);
+    EXPECT_EQ(links.made.back().port, 8884);
+    EXPECT_EQ(links.made.back().name, defaultMqttName()) << "no name is the host's";
+    EXPECT_EQ(links.alive, 1) << "the old link is gone";
+
+    connector.follow({});
+    EXPECT_EQ(links.alive, 0) << "an empty address turns MQTT off";
+    connector.follow({"mqtt://broker.lan", "", ""});
+    connector.stop();
+    EXPECT_EQ(links.alive, 0);
+}
+
+TEST(MqttConnector, APasswordFileWinsAndOneThatGoesWrongIsOneLogLineAndNoPassword)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "mqtt-password";
+    saveText(file, "s3cret-in-file\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    FormFixture fx;
+    MadeLinks links;
+    MqttConnector connector(*fx.form, "9.9", links.maker());
+
+    connector.follow({"mqtt://guard@broker.lan", "", file.string()});
+    ASSERT_EQ(links.made.size(), 1u) << "made at once: the keyring is not asked";
+    EXPECT_EQ(links.made.back().user, "guard");
+    EXPECT_EQ(links.made.back().password, "s3cret-in-file");
+    EXPECT_EQ(connector.passwordPlace(), MqttConnector::PasswordPlace::File);
+
+    fs::permissions(file, fs::perms::group_read, fs::perm_options::add);
+    connector.follow({"mqtt://guard@broker.lan", "gate", file.string()});
+    ASSERT_EQ(links.made.size(), 2u) << "monitoring goes on, without the password";
+    EXPECT_EQ(links.made.back().password, "");
+    const std::string log = fx.form->Memo1.text();
+    EXPECT_EQ(countOf(log, "無法使用 MQTT 密碼檔"), 1u) << log;
+    EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace varnok::test

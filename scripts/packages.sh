@@ -21,7 +21,7 @@ VARNOK_HOOK_PACKAGES=(curl jq)
 # benchmark that sets our measuring step beside its own; an SMTP server and
 # msmtp as the sendmail for the mail hook's test.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
-  mosquitto mosquitto-clients nlohmann-json3-dev
+  mosquitto mosquitto-clients nlohmann-json3-dev openssl
   "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
   xvfb xauth x11-utils xdotool libxss-dev dbus-daemon dbus-bin gnome-keyring
   libopencv-core-dev libopencv-imgproc-dev

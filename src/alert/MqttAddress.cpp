@@ -39,6 +39,8 @@ void readHostAndPort(std::string_view hostPort, MqttAddress& address)
         port = rest.empty() ? rest : rest.substr(1);
         if (!rest.empty() && port.empty())
             refuse("the port must be a number from 1 to 65535");
+    } else if (hostPort.find(':') != hostPort.rfind(':')) {
+        refuse("an IPv6 address must be in brackets: [address]:port");
     } else if (const std::size_t colon = hostPort.rfind(':'); colon != std::string_view::npos) {
         host = hostPort.substr(0, colon);
         port = hostPort.substr(colon + 1);

@@ -8,6 +8,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -19,6 +20,9 @@ namespace varnok {
 namespace {
 
 constexpr int kQos = 1;
+constexpr std::size_t kMostInFlight = 20;
+// A connection that lasted this long was no flapping: the next try is soon.
+constexpr std::chrono::seconds kSteadyConnection{60};
 // Keep-alive pings and retries are looked after at least this often.
 constexpr int kHousekeepingMs = 1000;
 
@@ -30,9 +34,16 @@ void initialiseLibrary()
 
 std::string errorText(int rc)
 {
-    if (rc == MOSQ_ERR_ERRNO)
+    switch (rc) {
+    case MOSQ_ERR_ERRNO:
         return strerrordesc_np(errno) ? strerrordesc_np(errno) : std::strerror(errno);
-    return mosquitto_strerror(rc);
+    case MOSQ_ERR_KEEPALIVE:
+        return "no answer within the keep-alive time";
+    case MOSQ_ERR_TLS:
+        return "TLS failed: the broker's certificate is not trusted, or it speaks no TLS";
+    default:
+        return mosquitto_strerror(rc);
+    }
 }
 
 std::string shownBroker(const MqttSettings& settings)
@@ -49,17 +60,20 @@ bool named(const mosquitto_message& message, std::string_view what)
 
 }  // namespace
 
+struct MqttLink::SessionEnd {
+    bool stopped = false;  // the link is closing; the goodbye was said
+    bool wasUp = false;
+    BusNote::Kind kind = BusNote::Kind::Failed;
+    std::string why;
+    bool steady = false;  // it was up for kSteadyConnection at least
+};
+
 // One connection, from the attempt to its end, on the link's thread. A
 // fresh client each time, so that nothing libmosquitto kept from the last
 // connection is sent twice beside what the outbox sends again.
 class MqttLink::Session {
 public:
-    struct End {
-        bool stopped = false;  // the link is closing; the goodbye was said
-        bool wasUp = false;
-        BusNote::Kind kind = BusNote::Kind::Failed;
-        std::string why;
-    };
+    using End = SessionEnd;
 
     explicit Session(MqttLink& link) : link_(link), client_(mosquitto_new(clientId().c_str(), true, this))
     {
@@ -100,7 +114,13 @@ public:
     }
 
 private:
-    std::string clientId() const { return "varnok-" + link_.topics_.name(); }
+    // Two monitors of one name (two cameras on one computer), or a link and
+    // the one that replaces it, must not take each other's connection over.
+    std::string clientId() const
+    {
+        static std::atomic<unsigned> made{0};
+        return "varnok-" + link_.topics_.name() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++made);
+    }
 
     // Waits for the socket or a wake-up, and lets libmosquitto do its part.
     int pump(int timeoutMs = kHousekeepingMs)
@@ -115,7 +135,9 @@ private:
             eventfd_read(link_.wakeFd_, &count);
         }
         int rc = MOSQ_ERR_SUCCESS;
-        if (watched[0].revents & (POLLIN | POLLERR | POLLHUP))
+        // A TLS handshake goes on from the read step, also when the socket
+        // only became writable; read with nothing there is harmless.
+        if (watched[0].revents & (POLLIN | POLLERR | POLLHUP | POLLOUT))
             rc = mosquitto_loop_read(client_, 1);
         if (rc == MOSQ_ERR_SUCCESS && mosquitto_socket(client_) >= 0 && (watched[0].revents & POLLOUT))
             rc = mosquitto_loop_write(client_, 1);
@@ -124,9 +146,12 @@ private:
         return rc;
     }
 
+    // Only a few at a time go to libmosquitto: over a slow uplink the rest
+    // wait in the outbox, where a retained topic keeps only its latest value
+    // and the events their limit.
     void sendDue()
     {
-        while (std::optional<MqttMessage> message = link_.nextToSend()) {
+        while (std::optional<MqttMessage> message = link_.nextToSend(kMostInFlight)) {
             int id = 0;
             const std::string& payload = *message->payload;
             const int rc = mosquitto_publish(client_, &id, message->topic.c_str(), static_cast<int>(payload.size()),
@@ -146,7 +171,8 @@ private:
     {
         if (refusal_)
             return {false, false, BusNote::Kind::Refused, mosquitto_connack_string(*refusal_)};
-        return {false, up_, up_ ? BusNote::Kind::Lost : BusNote::Kind::Failed, errorText(rc)};
+        const bool steady = up_ && std::chrono::steady_clock::now() - upSince_ >= kSteadyConnection;
+        return {false, up_, up_ ? BusNote::Kind::Lost : BusNote::Kind::Failed, errorText(rc), steady};
     }
 
     // State off and availability offline, as a clean end does not raise the
@@ -186,6 +212,7 @@ private:
             return;
         }
         session.up_ = true;
+        session.upSince_ = std::chrono::steady_clock::now();
         mosquitto_subscribe(client, nullptr, session.link_.topics_.commands().c_str(), kQos);
         session.link_.connectionMade();
     }
@@ -221,6 +248,7 @@ private:
     MqttLink& link_;
     mosquitto* client_;
     bool up_ = false;
+    std::chrono::steady_clock::time_point upSince_;
     std::optional<int> refusal_;
     int unsentId_ = 0;
     std::set<int> farewells_;  // goodbye messages not yet acknowledged
@@ -301,8 +329,7 @@ void MqttLink::run()
 {
     std::chrono::milliseconds delay = timing_.firstRetry;
     while (!stopRequested()) {
-        Session session(*this);
-        const Session::End end = session.serve();
+        const SessionEnd end = serveOnce();
         if (end.stopped)
             return;
         {
@@ -313,9 +340,20 @@ void MqttLink::run()
         if (end.wasUp || !troubleTold_)
             note({end.kind, shownBroker(settings_), end.why});
         troubleTold_ = true;
-        delay = end.wasUp ? timing_.firstRetry : delay;
+        // A connection the broker keeps taking away is tried less and less often too.
+        delay = end.steady ? timing_.firstRetry : delay;
         waitBeforeRetry(delay);
         delay = std::min(delay * 2, timing_.longestRetry);
+    }
+}
+
+MqttLink::SessionEnd MqttLink::serveOnce()
+{
+    try {
+        Session session(*this);
+        return session.serve();
+    } catch (const std::exception& error) {
+        return {false, false, BusNote::Kind::Failed, error.what()};
     }
 }
 
@@ -357,9 +395,11 @@ void MqttLink::connectionReady()
     troubleTold_ = false;
 }
 
-std::optional<MqttMessage> MqttLink::nextToSend()
+std::optional<MqttMessage> MqttLink::nextToSend(std::size_t mostInFlight)
 {
     const std::lock_guard lock(mutex_);
+    if (outbox_.inFlight() >= mostInFlight)
+        return std::nullopt;
     return outbox_.next();
 }
 

@@ -54,7 +54,11 @@ private:
     class Session;
     friend class Session;
 
+    struct SessionEnd;
+
     void run();
+    // One connection from its attempt to its end.
+    SessionEnd serveOnce();
     void waitBeforeRetry(std::chrono::milliseconds delay);
     bool stopRequested();
     void wake();
@@ -62,7 +66,7 @@ private:
     // From the session, on the link's thread.
     void connectionMade();
     void connectionReady();
-    std::optional<MqttMessage> nextToSend();
+    std::optional<MqttMessage> nextToSend(std::size_t mostInFlight);
     void sentNotAcknowledged(int id, MqttMessage message);
     void acknowledged(int id);
     void commanded(BusCommand command);

@@ -46,6 +46,8 @@ public:
     void connectionMade();
 
     std::size_t eventsWaiting() const { return events_.size(); }
+    // Sent and not yet acknowledged.
+    std::size_t inFlight() const { return unacknowledged_.size(); }
     // Events left out since the last call because too many waited.
     std::size_t takeDropped();
 

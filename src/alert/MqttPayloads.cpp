@@ -6,6 +6,7 @@ namespace varnok {
 namespace {
 
 // How long the motion sensor stays on after the last change event, seconds.
+// Other events render nothing, which Home Assistant passes over.
 constexpr int kMotionHoldSeconds = 30;
 
 std::string field(const char* name, const std::string& jsonValue)
@@ -56,7 +57,7 @@ std::string eventJson(const BusEvent& event)
 std::vector<DiscoveryMessage> discoveryMessages(const MqttTopics& topics, const std::string& version)
 {
     const std::string motion = text("device_class", "motion") + "," + text("state_topic", topics.event()) + "," +
-                               text("value_template", "{{ value_json.kind }}") + "," + text("payload_on", "change") +
+                               text("value_template", "{% if value_json.kind == 'change' %}change{% endif %}") + "," + text("payload_on", "change") +
                                "," + text("payload_off", "quiet") + "," + number("off_delay", kMotionHoldSeconds);
     const std::string camera = text("topic", topics.snapshot());
     const std::string monitoring =

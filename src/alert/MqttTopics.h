@@ -26,14 +26,16 @@ private:
     std::string name_;
 };
 
-// A name can be one topic level: not empty, no '/', '+', '#' or control
-// characters.
+// A name can be one topic level: UTF-8, not empty, no '/', '+', '#' or
+// control characters.
 bool validMqttName(std::string_view name);
 
 // This machine's host name as a valid name; "varnok" when it has none.
 std::string defaultMqttName();
 
-// The name as Home Assistant takes an object id: letters, digits, '_' and '-'.
+// The name as Home Assistant takes an object id: ASCII letters, digits and
+// '-' kept, other ASCII as '_', and each byte beyond ASCII in hex, so that
+// names in Chinese stay apart.
 std::string discoveryId(std::string_view name);
 
 }  // namespace varnok

@@ -46,12 +46,13 @@ bool TForm1::alertAllowed(const std::string& kind)
     return cooldown_.allows(kind, localSeconds(services_.clock.localNow()));
 }
 
-// A hook that cannot be started is said once, until it starts again. An
-// event without a file is an alert, and cools down; a file is always told.
+// A hook that cannot be started is said once, until it starts again. A
+// change is an alert, and cools down; files, and the camera going and coming
+// back, are always told, so that the last word on the camera is the truth.
 void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std::string& file)
 {
     indexFile(event, file);
-    if (file.empty() && !alertAllowed(std::string(event)))
+    if (event == "change" && !alertAllowed("change"))
         return;
     tellBus(event, stamp, file);
     if (!services_.eventHook)

@@ -29,12 +29,26 @@ void TForm1::useHomeBus(HomeBus* bus)
     busPoll_->start(kBusPollMs);
 }
 
+// Many snapshot commands at once make one snapshot, taken last, so that a
+// file that cannot be written leaves the other commands followed.
 void TForm1::pollHomeBus()
 {
     for (const BusNote& note : bus_->takeNotes())
         log(logtext::busNote(note));
-    for (BusCommand command : bus_->takeCommands())
-        followBusCommand(command);
+    bool snapshotAsked = false;
+    for (BusCommand command : bus_->takeCommands()) {
+        if (command == BusCommand::SnapshotNow)
+            snapshotAsked = true;
+        else
+            followBusCommand(command);
+    }
+    publishBusState();
+    if (snapshotAsked)
+        followBusCommand(BusCommand::SnapshotNow);
+}
+
+void TForm1::publishBusState()
+{
     if (const std::string now = busState(); now != busStateTold_) {
         bus_->publishState(now);
         busStateTold_ = now;

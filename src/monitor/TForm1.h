@@ -177,8 +177,8 @@ public:
     // events and snapshots, and takes commands from as if from the window's
     // controls; none by default. The bus must outlive its use.
     void useHomeBus(HomeBus* bus);
-    // Alerts of one kind (the messenger's, and events without a file for
-    // the hook and the bus) go at most once per this many seconds; files
+    // Alerts of one kind (the messenger's two, and the change event for the
+    // hook and the bus) go at most once per this many seconds; other events
     // are always told. 0 lets every one go.
     void coolAlerts(int seconds) { cooldown_.setSeconds(seconds); }
     int alertCooldown() const { return cooldown_.seconds(); }
@@ -298,6 +298,7 @@ private:
 
     // Home automation (HomeBusHandlers).
     void pollHomeBus();
+    void publishBusState();
     void followBusCommand(BusCommand command);
     std::string busState() const;
     void tellBus(std::string_view event, std::string_view stamp, const std::string& file);

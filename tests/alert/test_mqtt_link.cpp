@@ -249,5 +249,43 @@ TEST_F(MqttLinkTest, AClosingLinkLeavesStateOffAndAvailabilityOffline)
     EXPECT_TRUE(watcher.hears(topics.state(), "off"));
 }
 
+TEST_F(MqttLinkTest, TwoMonitorsOfOneNameDoNotTakeEachOthersConnection)
+{
+    auto first = connectedLink();
+    auto second = connectedLink();
+    MqttWatcher watcher(broker.port(), "varnok/#");
+    first->publishEvent(changeEvent(1));
+    second->publishEvent(changeEvent(2));
+    first->publishEvent(changeEvent(3));
+    ASSERT_TRUE(eventually([&] { return watcher.heardOn(topics.event()).size() >= 3; }));
+    EXPECT_FALSE(hasNote(*first, BusNote::Kind::Lost));
+    EXPECT_FALSE(hasNote(*second, BusNote::Kind::Lost));
+}
+
+// mqtts: the system's certificate authorities, here the test's own one
+// added to them through OpenSSL's usual variable.
+TEST(MqttLinkTls, ConnectsWithTheSystemsAuthoritiesAndRefusesAnUntrustedBroker)
+{
+    MqttBroker broker(std::filesystem::path(::testing::TempDir()) / "broker-tls", MqttBroker::Transport::Tls);
+    ASSERT_TRUE(broker.start());
+    MqttSettings settings{true, "localhost", broker.port(), MqttBroker::kUser, MqttBroker::kPassword, "tls", "1"};
+    std::vector<BusNote> notes;
+    const auto noted = [&notes](MqttLink& link, BusNote::Kind kind) {
+        for (BusNote& note : link.takeNotes())
+            notes.push_back(std::move(note));
+        return std::any_of(notes.begin(), notes.end(), [kind](const BusNote& note) { return note.kind == kind; });
+    };
+    {
+        MqttLink untrusted(settings, quick());
+        ASSERT_TRUE(eventually([&] { return noted(untrusted, BusNote::Kind::Failed); }));
+        EXPECT_NE(notes.back().detail.find("TLS"), std::string::npos) << notes.back().detail;
+    }
+    notes.clear();
+    setenv("SSL_CERT_FILE", broker.caFile().c_str(), 1);
+    MqttLink trusted(settings, quick());
+    EXPECT_TRUE(eventually([&] { return noted(trusted, BusNote::Kind::Connected); }));
+    unsetenv("SSL_CERT_FILE");
+}
+
 }  // namespace
 }  // namespace varnok

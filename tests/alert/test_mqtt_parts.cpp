@@ -48,7 +48,7 @@ TEST(MqttAddress, RefusesWhatCannotBeFollowedAndAPasswordInTheClear)
 {
     for (const char* url : {"broker", "http://broker", "mqtt://", "mqtt://:1883", "mqtt://broker:0",
                             "mqtt://broker:65536", "mqtt://broker:x", "mqtt://broker:", "mqtt://broker/topic",
-                            "mqtt://[::1", "mqtt://@broker"})
+                            "mqtt://[::1", "mqtt://@broker", "mqtt://fe80::1"})
         EXPECT_THROW(parseMqttAddress(url), std::invalid_argument) << url;
     try {
         parseMqttAddress("mqtt://me:hunter2@broker");
@@ -62,9 +62,11 @@ TEST(MqttTopics, NamesAreOneLevelAndDiscoveryIdsPlain)
 {
     EXPECT_TRUE(validMqttName("kitchen.local"));
     EXPECT_TRUE(validMqttName("門口"));
-    for (const char* name : {"", "a/b", "a+", "#", "tab\there"})
+    for (const char* name : {"", "a/b", "a+", "#", "tab\there", "caf\xe9"})
         EXPECT_FALSE(validMqttName(name)) << name;
     EXPECT_EQ(discoveryId("kitchen.local 2"), "kitchen_local_2");
+    EXPECT_NE(discoveryId("門口"), discoveryId("後院"));
+    EXPECT_EQ(discoveryId("門口"), "e99680e58fa3");
     EXPECT_TRUE(validMqttName(defaultMqttName()));
     EXPECT_EQ(MqttTopics("hall").commands(), "varnok/hall/set/+");
 }

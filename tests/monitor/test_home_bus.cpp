@@ -150,7 +150,7 @@ TEST(HomeBus, CommandsWorkTheWindowsOwnControls)
     EXPECT_EQ(run.snapshots().size(), 1u);
 }
 
-TEST(HomeBus, ABrokerRestartedMidRunGetsTheEventsAndNeverHoldsTheWindow)
+TEST(HomeBus, ABrokerRestartedMidRunGetsTheEventsItMissed)
 {
     BusRun run;
     run.monitorQuietRoom();
@@ -166,11 +166,27 @@ TEST(HomeBus, ABrokerRestartedMidRunGetsTheEventsAndNeverHoldsTheWindow)
     ASSERT_TRUE(run.waitFor([&] { return countOf(run.form->Memo1.text(), "已連線到 MQTT 伺服器") == 2; }, 60s));
     ASSERT_TRUE(run.waitFor([&] { return !run.events().empty(); }, 60s));
     EXPECT_EQ(run.events()[0]["kind"], "change");
-    EXPECT_LT(run.longestStep, 50ms);
     EXPECT_EQ(countOf(run.form->Memo1.text(), "的連線中斷"), 1u);
 }
 
-// Alerts without a file go once per cooldown; files always.
+TEST(HomeBus, ABrokerThatStopsAnsweringHoldsNothingTheMonitorDoes)
+{
+    BusRun run;
+    run.monitorQuietRoom();
+    ASSERT_TRUE(run.heardState("monitoring"));
+    run.broker.freeze();
+    run.form->runEvent([&] { run.form->CheckBox3.setChecked(true); });
+    run.clock.advance(700);
+    run.level = 40;
+    ASSERT_TRUE(run.waitFor([&] { return run.snapshots().size() >= 5; }, 120s)) << run.form->Memo1.text();
+    run.tickMonitoring(false);
+    run.level = 100;
+    EXPECT_TRUE(run.waitFor([&] { return countOf(run.form->Memo1.text(), "的連線中斷") == 1; }, 120s));
+    run.broker.thaw();
+    EXPECT_TRUE(run.heardState("capturing"));
+}
+
+// A change goes once per cooldown; files always.
 TEST(MonitorAlertCooldown, ChangesAndWarningsGoOncePerCooldownAndEverySnapshotIsTold)
 {
     Monitoring run;

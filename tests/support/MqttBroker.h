@@ -23,15 +23,27 @@ public:
     static constexpr const char* kWatcher = "watcher";
     static constexpr const char* kWatcherPassword = "look";
 
-    explicit MqttBroker(std::filesystem::path folder) : folder_(std::move(folder)), port_(freeLoopbackPort())
+    enum class Transport { Plain, Tls };
+
+    // With TLS, the broker's certificate for localhost is signed by an
+    // authority of the test's own, caFile().
+    explicit MqttBroker(std::filesystem::path folder, Transport transport = Transport::Plain)
+        : folder_(std::move(folder)), port_(freeLoopbackPort())
     {
         std::filesystem::create_directories(folder_);
+        if (transport == Transport::Tls)
+            makeCertificates();
         run({"mosquitto_passwd", "-b", "-c", passwords().string(), kUser, kPassword});
         run({"mosquitto_passwd", "-b", passwords().string(), kWatcher, kWatcherPassword});
         std::ofstream(folder_ / "acl") << "user " << kUser << "\ntopic readwrite varnok/#\ntopic write homeassistant/#\n"
                                        << "user " << kWatcher << "\ntopic readwrite varnok/#\ntopic read homeassistant/#\n";
         std::ofstream(folder_ / "broker.conf")
-            << "listener " << port_ << " 127.0.0.1\nallow_anonymous false\npassword_file " << passwords().string()
+            << "listener " << port_ << " 127.0.0.1\n"
+            << (transport == Transport::Tls ? "cafile " + caFile().string() + "\ncertfile " +
+                                                  (folder_ / "server.pem").string() + "\nkeyfile " +
+                                                  (folder_ / "server.key").string() + "\n"
+                                            : "")
+            << "allow_anonymous false\npassword_file " << passwords().string()
             << "\nacl_file " << (folder_ / "acl").string() << "\npersistence true\npersistence_location "
             << folder_.string() << "/\nlog_dest file " << log().string() << "\nlog_type all\nuser root\n";
     }
@@ -40,6 +52,7 @@ public:
     MqttBroker& operator=(const MqttBroker&) = delete;
 
     int port() const { return port_; }
+    std::filesystem::path caFile() const { return folder_ / "ca.pem"; }
     std::filesystem::path log() const { return folder_ / "broker.log"; }
 
     // True once it listens.
@@ -71,6 +84,16 @@ public:
     }
 
 private:
+    void makeCertificates() const
+    {
+        const std::string in = "cd '" + folder_.string() + "' && ";
+        run({"bash", "-c",
+             in + "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=varnok-test-ca"
+                  " && openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj /CN=localhost"
+                  " && printf 'subjectAltName=DNS:localhost,IP:127.0.0.1' > san"
+                  " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem"
+                  " -days 2 -extfile san"});
+    }
     std::filesystem::path passwords() const { return folder_ / "passwords"; }
     static void run(const std::vector<std::string>& argv)
     {

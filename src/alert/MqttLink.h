@@ -1,14 +1,10 @@
 #pragma once
 
 #include "alert/HomeBus.h"
-#include "alert/MqttOutbox.h"
+#include "alert/MqttExchange.h"
 #include "alert/MqttSettings.h"
-#include "alert/MqttTopics.h"
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -20,23 +16,20 @@ namespace varnok {
 // discovery messages; takes the commands under varnok/NAME/set/.
 //
 // A thread of the link's own connects, sends and receives; a broker that is
-// down, refuses us or stops answering is tried again, first after
-// firstRetry and then twice as long each time up to longestRetry. What is
-// published meanwhile waits in the outbox and goes out on return.
+// down, refuses us or stops answering is tried again with backoff (see
+// MqttTiming). What is published meanwhile waits in the outbox and goes out
+// on return.
 //
 // Threads: the HomeBus calls, the constructor and the destructor on the
-// window's thread; they touch only the outbox and the mailboxes under the
-// lock, and wake the link's thread through a pipe. Every libmosquitto call
-// and callback is on the link's thread. The destructor says goodbye (state
-// off, availability offline) and waits for that at most `goodbye`.
+// window's thread; they touch only the exchange, under its short lock.
+// Every libmosquitto call and callback is on the link's thread. The
+// destructor says goodbye (state off, availability offline) and waits for
+// the thread at most the goodbye time and a second; a thread still held by
+// the network then (a name lookup that does not answer) is left to end
+// alone, with the exchange it shares.
 class MqttLink : public HomeBus {
 public:
-    struct Timing {
-        std::chrono::milliseconds firstRetry{1000};
-        std::chrono::milliseconds longestRetry{60000};
-        std::chrono::seconds keepAlive{30};  // libmosquitto takes 5 s and up
-        std::chrono::milliseconds goodbye{2000};
-    };
+    using Timing = MqttTiming;
 
     explicit MqttLink(MqttSettings settings, Timing timing);
     explicit MqttLink(MqttSettings settings) : MqttLink(std::move(settings), Timing{}) {}
@@ -51,42 +44,8 @@ public:
     std::vector<BusNote> takeNotes() override;
 
 private:
-    class Session;
-    friend class Session;
-
-    struct SessionEnd;
-
-    void run();
-    // One connection from its attempt to its end.
-    SessionEnd serveOnce();
-    void waitBeforeRetry(std::chrono::milliseconds delay);
-    bool stopRequested();
-    void wake();
-    void note(BusNote note);
-    // From the session, on the link's thread.
-    void connectionMade();
-    void connectionReady();
-    std::optional<MqttMessage> nextToSend(std::size_t mostInFlight);
-    void sentNotAcknowledged(int id, MqttMessage message);
-    void acknowledged(int id);
-    void commanded(BusCommand command);
-
-    const MqttSettings settings_;
-    const MqttTopics topics_;
-    const Timing timing_;
-    const int wakeFd_;  // an eventfd: the window's thread rings, the link's thread listens
-
-    // The link's thread's alone.
-    bool everConnected_ = false;
-    bool troubleTold_ = false;  // since the last connection
-
-    std::mutex mutex_;  // guards what follows
-    std::condition_variable stopAsked_;
-    MqttOutbox outbox_;
-    std::vector<BusCommand> commands_;
-    std::vector<BusNote> notes_;
-    bool stopping_ = false;
-    std::thread thread_;  // last: started once the rest exists
+    std::shared_ptr<MqttExchange> exchange_;
+    std::thread thread_;
 };
 
 }  // namespace varnok

@@ -5,11 +5,6 @@
 
 namespace varnok {
 
-void MqttOutbox::keep(std::string topic, std::string payload)
-{
-    keep(std::move(topic), std::make_shared<const std::string>(std::move(payload)));
-}
-
 void MqttOutbox::keep(std::string topic, std::shared_ptr<const std::string> payload)
 {
     retained_[std::move(topic)] = {std::move(payload), true};

@@ -31,7 +31,6 @@ class MqttOutbox {
 public:
     static constexpr std::size_t kMostEvents = 100;
 
-    void keep(std::string topic, std::string payload);
     void keep(std::string topic, std::shared_ptr<const std::string> payload);
     void add(MqttMessage event);
 
@@ -45,7 +44,6 @@ public:
     // A new connection: every retained value is sent again.
     void connectionMade();
 
-    std::size_t eventsWaiting() const { return events_.size(); }
     // Sent and not yet acknowledged.
     std::size_t inFlight() const { return unacknowledged_.size(); }
     // Events left out since the last call because too many waited.

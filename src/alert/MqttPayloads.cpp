@@ -56,9 +56,11 @@ std::string eventJson(const BusEvent& event)
 
 std::vector<DiscoveryMessage> discoveryMessages(const MqttTopics& topics, const std::string& version)
 {
-    const std::string motion = text("device_class", "motion") + "," + text("state_topic", topics.event()) + "," +
-                               text("value_template", "{% if value_json.kind == 'change' %}change{% endif %}") + "," + text("payload_on", "change") +
-                               "," + text("payload_off", "quiet") + "," + number("off_delay", kMotionHoldSeconds);
+    const std::string motion =
+        text("device_class", "motion") + "," + text("state_topic", topics.event()) + "," +
+        text("value_template", "{% if value_json.kind == 'change' %}change{% endif %}") + "," +
+        text("payload_on", "change") + "," + text("payload_off", "quiet") + "," +
+        number("off_delay", kMotionHoldSeconds);
     const std::string camera = text("topic", topics.snapshot());
     const std::string monitoring =
         text("command_topic", topics.setMonitoring()) + "," + text("payload_on", "on") + "," +

@@ -100,8 +100,8 @@ std::vector<std::string> drain(MqttOutbox& outbox, int& nextId)
 TEST(MqttOutbox, KeepsTheLatestRetainedAndTheNewestEventsAndResendsTheUnacknowledgedInOrder)
 {
     MqttOutbox outbox;
-    outbox.keep("state", "capturing");
-    outbox.keep("state", "monitoring");
+    outbox.keep("state", std::make_shared<const std::string>("capturing"));
+    outbox.keep("state", std::make_shared<const std::string>("monitoring"));
     for (int i = 1; i <= 103; ++i)
         outbox.add(event(i));
     EXPECT_EQ(outbox.takeDropped(), 3u);

@@ -248,8 +248,9 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                              "only the user may read (remembered as a path)."),
                                               QStringLiteral("FILE"));
     const QCommandLineOption alertCooldown(QStringLiteral("alert-cooldown"),
-                                           QStringLiteral("After an alert message, none of the same kind for S "
-                                                          "seconds, 0 to 86400 (default 0; remembered)."),
+                                           QStringLiteral("The warning and recording-end messages and the change "
+                                                          "event (hook and MQTT) go at most once per S seconds "
+                                                          "each, 0 to 86400 (default 0; remembered)."),
                                            QStringLiteral("S"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("Press 啟動 once the window is shown; the start-up notice goes to "

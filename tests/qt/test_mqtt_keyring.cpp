@@ -4,8 +4,7 @@
 #include "app/MonitorWindow.h"
 #include "app/PreferencesDialog.h"
 #include "support/Command.h"
-#include "support/KeptRun.h"
-#include "support/MadeLinks.h"
+#include "support/PreferencesRun.h"
 #include "support/VideoFixture.h"
 
 #include <QAbstractButton>
@@ -24,23 +23,9 @@ namespace {
 constexpr int kKeyringMs = 30000;  // a keyring starting on a busy machine
 
 // One run of the program's MQTT part: settings, connector and preferences.
-struct KeyringRun {
-    explicit KeyringRun(const fs::path& settings) : run(settings)
-    {
-        connector.follow(run.keeper->preferences().mqtt);
-        dialog.offerMqttPassword(connector);
-    }
+struct KeyringRun : PreferencesRun {
+    explicit KeyringRun(const fs::path& settings) : PreferencesRun(settings) {}
 
-    QLineEdit& field(const char* name) { return *dialog.findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    void type(const char* name, const QString& text)
-    {
-        QLineEdit& typed = field(name);
-        typed.setFocus();
-        typed.selectAll();
-        QTest::keyClick(&typed, Qt::Key_Backspace);
-        QTest::keyClicks(&typed, text);
-        QTest::keyClick(&typed, Qt::Key_Return);
-    }
     // Every text the dialog and the window show, placeholders included.
     QString shownTexts() const
     {
@@ -56,17 +41,6 @@ struct KeyringRun {
             }
         return shown + QString::fromStdString(run.fx.form->Memo1.text());
     }
-
-    KeptRun run;
-    MadeLinks links;
-    MqttConnector connector{*run.fx.form, "9.9", links.maker()};
-    MonitorWindow window{*run.fx.form};
-    PreferencesDialog dialog{[this] { return run.keeper->preferences(); },
-                             [this](const Preferences& chosen) {
-                                 run.keeper->choose(chosen);
-                                 connector.follow(chosen.mqtt);
-                             },
-                             &window};
 };
 
 // What the keyring holds for the key, asked apart from the program.
@@ -92,17 +66,17 @@ TEST(KeyringAtHand, APasswordTypedIsKeptThereUsedAtOnceAndNeverShownNorWritten)
         first.type("mqttUrl", QStringLiteral("mqtt://guard@broker.lan"));
         QTRY_COMPARE_WITH_TIMEOUT(first.links.made.size(), 1u, kKeyringMs);
         EXPECT_EQ(first.links.made.back().password, "") << "none stored yet";
-        EXPECT_EQ(first.field("mqttPassword").placeholderText(), QStringLiteral("未設定"));
+        EXPECT_EQ(first.field<QLineEdit>("mqttPassword").placeholderText(), QStringLiteral("未設定"));
 
         first.type("mqttPassword", secret);
         ASSERT_EQ(first.links.made.size(), 2u) << "used at once";
         EXPECT_EQ(first.links.made.back().password, secret.toStdString());
         EXPECT_EQ(keptFor(key), secret.toStdString()) << "under a key that names the user, broker and port";
-        EXPECT_EQ(first.field("mqttPassword").placeholderText(), QStringLiteral("已存於金鑰圈"));
+        EXPECT_EQ(first.field<QLineEdit>("mqttPassword").placeholderText(), QStringLiteral("已存於金鑰圈"));
         first.dialog.close();
         first.dialog.showCurrent();
         EXPECT_FALSE(first.shownTexts().contains(secret)) << first.shownTexts().toStdString();
-        EXPECT_EQ(first.field("mqttPassword").placeholderText(), QStringLiteral("已存於金鑰圈"));
+        EXPECT_EQ(first.field<QLineEdit>("mqttPassword").placeholderText(), QStringLiteral("已存於金鑰圈"));
     }
     EXPECT_EQ(fileText(settings).find("s3cret"), std::string::npos) << fileText(settings);
 

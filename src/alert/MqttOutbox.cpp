@@ -13,10 +13,7 @@ void MqttOutbox::keep(std::string topic, std::shared_ptr<const std::string> payl
 void MqttOutbox::add(MqttMessage event)
 {
     events_.push_back(std::move(event));
-    while (events_.size() > kMostEvents) {
-        events_.pop_front();
-        ++dropped_;
-    }
+    keepNewestEvents();
 }
 
 std::optional<MqttMessage> MqttOutbox::next()
@@ -55,16 +52,21 @@ void MqttOutbox::connectionEnded()
     std::sort(unsent.begin(), unsent.end(), [](const Sent& a, const Sent& b) { return a.order > b.order; });
     for (Sent& sent : unsent)
         events_.push_front(std::move(sent.message));
-    while (events_.size() > kMostEvents) {
-        events_.pop_front();
-        ++dropped_;
-    }
+    keepNewestEvents();
 }
 
 void MqttOutbox::connectionMade()
 {
     for (auto& [topic, value] : retained_)
         value.due = true;
+}
+
+void MqttOutbox::keepNewestEvents()
+{
+    while (events_.size() > kMostEvents) {
+        events_.pop_front();
+        ++dropped_;
+    }
 }
 
 std::size_t MqttOutbox::takeDropped()

@@ -11,8 +11,8 @@
 
 namespace varnok {
 
-// One message for the broker. The payload is shared, not copied: a
-// snapshot's bytes go out as they were handed over.
+// One message for the broker. The payload is shared, not copied, from the
+// moment it enters the outbox until it goes out.
 struct MqttMessage {
     std::string topic;
     std::shared_ptr<const std::string> payload;
@@ -50,6 +50,8 @@ public:
     std::size_t takeDropped();
 
 private:
+    void keepNewestEvents();
+
     struct Retained {
         std::shared_ptr<const std::string> payload;
         bool due = true;

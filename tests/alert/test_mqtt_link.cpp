@@ -24,6 +24,14 @@ MqttLink::Timing quick()
             std::chrono::milliseconds(2000)};
 }
 
+// Takes the link's new notes into `notes`; whether one of them is of the kind.
+bool noted(MqttLink& link, std::vector<BusNote>& notes, BusNote::Kind kind)
+{
+    for (BusNote& note : link.takeNotes())
+        notes.push_back(std::move(note));
+    return std::any_of(notes.begin(), notes.end(), [kind](const BusNote& note) { return note.kind == kind; });
+}
+
 class MqttLinkTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(broker.start()); }
@@ -39,12 +47,7 @@ protected:
         EXPECT_TRUE(eventually([&] { return hasNote(*link, BusNote::Kind::Connected); }));
         return link;
     }
-    bool hasNote(MqttLink& link, BusNote::Kind kind)
-    {
-        for (BusNote& note : link.takeNotes())
-            notes.push_back(std::move(note));
-        return std::any_of(notes.begin(), notes.end(), [kind](const BusNote& note) { return note.kind == kind; });
-    }
+    bool hasNote(MqttLink& link, BusNote::Kind kind) { return noted(link, notes, kind); }
     long count(BusNote::Kind kind) const
     {
         return std::count_if(notes.begin(), notes.end(), [kind](const BusNote& note) { return note.kind == kind; });
@@ -270,20 +273,15 @@ TEST(MqttLinkTls, ConnectsWithTheSystemsAuthoritiesAndRefusesAnUntrustedBroker)
     ASSERT_TRUE(broker.start());
     MqttSettings settings{true, "localhost", broker.port(), MqttBroker::kUser, MqttBroker::kPassword, "tls", "1"};
     std::vector<BusNote> notes;
-    const auto noted = [&notes](MqttLink& link, BusNote::Kind kind) {
-        for (BusNote& note : link.takeNotes())
-            notes.push_back(std::move(note));
-        return std::any_of(notes.begin(), notes.end(), [kind](const BusNote& note) { return note.kind == kind; });
-    };
     {
         MqttLink untrusted(settings, quick());
-        ASSERT_TRUE(eventually([&] { return noted(untrusted, BusNote::Kind::Failed); }));
+        ASSERT_TRUE(eventually([&] { return noted(untrusted, notes, BusNote::Kind::Failed); }));
         EXPECT_NE(notes.back().detail.find("TLS"), std::string::npos) << notes.back().detail;
     }
     notes.clear();
     setenv("SSL_CERT_FILE", broker.caFile().c_str(), 1);
     MqttLink trusted(settings, quick());
-    EXPECT_TRUE(eventually([&] { return noted(trusted, BusNote::Kind::Connected); }));
+    EXPECT_TRUE(eventually([&] { return noted(trusted, notes, BusNote::Kind::Connected); }));
     unsetenv("SSL_CERT_FILE");
 }
 

@@ -30,11 +30,11 @@ struct MqttProgram {
         fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_TRUE(broker.start());
     }
+    std::string url() const { return "mqtt://varnok@127.0.0.1:" + std::to_string(broker.port()); }
     std::unique_ptr<ChildProcess> start() const
     {
         return user.start({"--camera", "demo", "--mode", "snapshot", "--minimized", "--save-folder", saves.string(),
-                           "--mqtt", "mqtt://varnok@127.0.0.1:" + std::to_string(broker.port()), "--mqtt-name",
-                           "desk", "--mqtt-password-file", passwordFile.string()});
+                           "--mqtt", url(), "--mqtt-name", "desk", "--mqtt-password-file", passwordFile.string()});
     }
     std::string settingsText() const { return fileText(user.home.path() / "config/varnok/varnok.conf"); }
 };
@@ -91,13 +91,10 @@ bool endedNormally(ChildProcess& program)
 
 TEST(ProgramMqtt, ThePasswordFileLogsInEachStartAndOneBrokenSinceIsALogLineNotAnEnd)
 {
-    ProgramHome user;
-    MqttBroker broker(user.home.path() / "broker");
-    ASSERT_TRUE(broker.start());
-    const fs::path password = user.home.path() / "mqtt-password";
-    saveText(password, std::string(MqttBroker::kPassword) + "\n");
-    fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
-    const std::string url = "mqtt://varnok@127.0.0.1:" + std::to_string(broker.port());
+    MqttProgram run;
+    const ProgramHome& user = run.user;
+    const fs::path& password = run.passwordFile;
+    const std::string url = run.url();
     const std::string connected = "已連線到 MQTT 伺服器 " + url;
     {
         const auto program = user.start({"--camera", "demo", "--start", "--mqtt", url, "--mqtt-name", "front-door",
@@ -120,7 +117,7 @@ TEST(ProgramMqtt, ThePasswordFileLogsInEachStartAndOneBrokenSinceIsALogLineNotAn
     program->signal(SIGTERM);
     EXPECT_TRUE(endedNormally(*program)) << program->errors();
 
-    const std::string settings = fileText(user.home.path() / "config/varnok/varnok.conf");
+    const std::string settings = run.settingsText();
     EXPECT_NE(settings.find("\npasswordFile=" + password.string() + "\n"), std::string::npos) << settings;
     EXPECT_EQ(settings.find(MqttBroker::kPassword), std::string::npos) << settings;
     EXPECT_EQ(user.log().find(MqttBroker::kPassword), std::string::npos);

@@ -1,17 +1,21 @@
 #include "capture/CaptureWindow.h"
 
+#include <algorithm>
+
 namespace varnok {
 namespace {
 constexpr int kDriverCount = 10;
 constexpr const char* kSignalLost = "攝影機訊號中斷...";
 // How often a camera being connected is asked how it is going.
 constexpr int kConnectPollMs = 20;
+// How often an unseen panel's camera is watched for a loss.
+constexpr int kUnseenWatchMs = 500;
 }  // namespace
 
 CaptureWindow::CaptureWindow(CaptureHost host, Bounds bounds)
     : host_(host),
       bounds_(bounds),
-      previewTimer_(host.timers.createSlot([this] { paintPreview(); })),
+      previewTimer_(host.timers.createSlot([this] { previewTick(); })),
       connectPoll_(host.timers.createSlot([this] { advanceConnect(); }))
 {
 }
@@ -135,6 +139,15 @@ void CaptureWindow::setPreviewRate(int msPerFrame)
     updatePreviewTimer();
 }
 
+void CaptureWindow::setPanelSeen(bool seen)
+{
+    if (seen == panelSeen_)
+        return;
+    panelSeen_ = seen;
+    lastPainted_.reset();  // what came while unseen is drawn at the next tick
+    updatePreviewTimer();
+}
+
 void CaptureWindow::setWindowPos(Bounds bounds)
 {
     bounds_ = bounds;
@@ -240,8 +253,8 @@ void CaptureWindow::applyPreRoll()
 
 void CaptureWindow::updatePreviewTimer()
 {
-    const bool painting = (preview_ || overlay_) && source_ && previewRateMs_ > 0;
-    const int rate = painting ? previewRateMs_ : 0;
+    const bool previewing = (preview_ || overlay_) && source_ && previewRateMs_ > 0;
+    const int rate = !previewing ? 0 : panelSeen_ ? previewRateMs_ : std::max(previewRateMs_, kUnseenWatchMs);
     if (rate == runningRateMs_)
         return;
     runningRateMs_ = rate;
@@ -251,10 +264,17 @@ void CaptureWindow::updatePreviewTimer()
         previewTimer_->stop();
 }
 
-void CaptureWindow::paintPreview()
+void CaptureWindow::previewTick()
 {
     if (!source_)
         return;
+    watchCamera();
+    if (panelSeen_ && !signalLost_)
+        paintNewest();
+}
+
+void CaptureWindow::watchCamera()
+{
     if (recorder_ && recorder_->endedEarly() && host_.recordingEnded)
         host_.recordingEnded();
     if (const bool lost = source_->lost(); lost != signalLost_) {
@@ -263,8 +283,10 @@ void CaptureWindow::paintPreview()
         if (host_.signalChanged)
             host_.signalChanged(lost);
     }
-    if (signalLost_)
-        return;
+}
+
+void CaptureWindow::paintNewest()
+{
     auto frame = source_->newest().frame;
     if (!frame || frame == lastPainted_)
         return;

@@ -69,6 +69,11 @@ public:
     void setOverlay(bool on);
     void setPreview(bool on);
     void setPreviewRate(int msPerFrame);
+    // Whether anyone can see the panel. While nobody can (the window hidden
+    // or iconified) nothing is drawn and the preview's tick slows to the
+    // watch for a lost camera and a recording that ended by itself; the
+    // newest frame is drawn as soon as the panel is seen again.
+    void setPanelSeen(bool seen);
     void setScale(bool on) { scale_ = on; }
     // Fills the frame size and 24-bit layout; leaves the record alone while
     // no camera is connected.
@@ -143,7 +148,9 @@ private:
     void useSource(std::unique_ptr<FrameSource> source, int driverIndex);
     void applyPreRoll();
     void updatePreviewTimer();
-    void paintPreview();
+    void previewTick();
+    void watchCamera();
+    void paintNewest();
 
     CaptureHost host_;
     Bounds bounds_;
@@ -151,6 +158,7 @@ private:
     int driverIndex_ = -1;
     bool overlay_ = false;
     bool preview_ = false;
+    bool panelSeen_ = true;
     int previewRateMs_ = 0;
     int runningRateMs_ = 0;  // 0 while the preview timer is stopped
     bool scale_ = false;

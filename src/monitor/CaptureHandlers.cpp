@@ -78,6 +78,7 @@ void TForm1::startCapture()
         CaptureHost{services_.cameras, services_.captureDialogs, services_.timers, Panel1, signalChanged,
                     recordingEnded, services_.diskReserve},
         Bounds{0, 0, state.WindowWidth, state.WindowHeight});
+    state.CaptureWnd->setPanelSeen(!windowHidden_);
     applyPreRoll();
     startPending_ = true;
     Panel1.setNotice(std::string(kConnectingNotice));
@@ -86,6 +87,12 @@ void TForm1::startCapture()
                          [this](bool on, const std::string& reason) {
                              runEvent([this, on, reason] { connected(on, reason); });
                          });
+}
+
+void TForm1::setWindowHidden(bool hidden)
+{
+    windowHidden_ = hidden;
+    SendCapture(state.CaptureWnd.get(), &CaptureWindow::setPanelSeen, !hidden);
 }
 
 void TForm1::reserveDisk(std::uint64_t bytes)

@@ -104,8 +104,9 @@ public:
     // that does not answer is tried again, less often each time, until it does.
     void startUnattended();
     // Hidden in the notification area or minimised: nobody sees a box, so
-    // what goes wrong is told in the log and the notification area instead.
-    void setWindowHidden(bool hidden) { windowHidden_ = hidden; }
+    // what goes wrong is told in the log and the notification area instead;
+    // and nothing is drawn in the panel.
+    void setWindowHidden(bool hidden);
     // For a program about to end: every running recording is cut short,
     // whole and playable, with its end event told, and the computer may
     // sleep again.

@@ -123,6 +123,39 @@ TEST(CaptureWindow, LostSignalIsShownInThePanel)
     EXPECT_EQ(fx.panel.notice(), "") << "a new connect clears the notice";
 }
 
+TEST(CaptureWindow, UnseenPanelDrawsNothingYetTheCameraIsWatched)
+{
+    WindowFixture fx;
+    auto feed = fx.cameras.answerAt(0);
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.window.setPreview(true);
+    fx.window.setPreviewRate(50);
+    fx.clock.advance(50);
+    ASSERT_EQ(fx.paints.count, 1);
+
+    const auto shown = fx.panel.picture().frame;
+    fx.window.setPanelSeen(false);
+    for (int i = 0; i < 10; ++i) {
+        feed->deliverNext();
+        fx.clock.advance(50);
+    }
+    EXPECT_EQ(fx.paints.count, 1) << "nothing drawn for nobody";
+    EXPECT_EQ(fx.panel.picture().frame, shown);
+
+    feed->lost = true;
+    fx.clock.advance(400);
+    EXPECT_EQ(fx.panel.notice(), "") << "the watch comes less often than the preview";
+    fx.clock.advance(100);
+    EXPECT_EQ(fx.panel.notice(), "攝影機訊號中斷...");
+
+    feed->lost = false;
+    feed->deliverNext();
+    fx.window.setPanelSeen(true);
+    fx.clock.advance(50);
+    EXPECT_EQ(fx.panel.notice(), "");
+    EXPECT_EQ(fx.panel.picture().frame, feed->newest) << "the newest frame, as soon as the panel is seen";
+}
+
 TEST(CaptureWindow, GrabGivesTheNewestFrameAtHand)
 {
     WindowFixture fx;

@@ -140,9 +140,18 @@ TEST(MonitorWindow, TheFormKnowsWhetherAnyoneSeesTheWindow)
         MonitorWindow window(*run.form);
         window.show();
         c.leave(window);
+        run.camera->deliverNext();
+        run.clock.advance(1000);
+        const bool seen = c.notices == 0;
+        EXPECT_EQ(run.form->Panel1.picture().frame == run.camera->newest, seen)
+            << c.name << ": the panel follows the camera only while it is seen";
         run.camera->lost = true;
         ASSERT_NE(run.whenLogged("攝影機訊號中斷...", 3000), -1) << c.name;
         EXPECT_EQ(run.dialogs.desktopNotices.size(), c.notices) << c.name;
+        run.camera->lost = false;
+        window.showNormal();
+        run.clock.advance(1000);
+        EXPECT_EQ(run.form->Panel1.picture().frame, run.camera->newest) << c.name << ": drawn once seen again";
     }
 }
 

@@ -351,9 +351,10 @@ bool FfmpegInput::Impl::readVideoPacket(const std::atomic<bool>& stop)
     return false;
 }
 
-// The packet as an undecoded frame; nothing for a packet libjpeg cannot read
-// (skipped, as the decoder skips a damaged one). A first packet it cannot
-// read sends the stream through FFmpeg's decoder from then on.
+// The packet as an undecoded frame; nothing for a packet whose markers say
+// no picture of the stream's size (skipped, as the decoder skips a damaged
+// one). A first packet like that sends the stream through FFmpeg's decoder
+// from then on.
 std::shared_ptr<const CameraFrame> FfmpegInput::Impl::jpegFrame()
 {
     const FrameSize size{decoder->width, decoder->height};
@@ -363,13 +364,16 @@ std::shared_ptr<const CameraFrame> FfmpegInput::Impl::jpegFrame()
         if (!readable)
             avcodec_send_packet(decoder.get(), packet.get());
     }
-    std::shared_ptr<const CameraFrame> frame;
-    if (jpeg == Jpeg::Yes && readable) {
-        frame = std::make_shared<const JpegFrame>(packet->data, static_cast<std::size_t>(packet->size), size);
-        ++framesRead;
+    // The frame keeps the demuxer's buffer, which outlives the input.
+    const std::shared_ptr<AVPacket> kept(jpeg == Jpeg::Yes && readable ? av_packet_alloc() : nullptr, PacketFree{});
+    if (!kept) {
+        av_packet_unref(packet.get());
+        return nullptr;
     }
-    av_packet_unref(packet.get());
-    return frame;
+    ++framesRead;
+    av_packet_move_ref(kept.get(), packet.get());
+    const auto bytes = static_cast<std::size_t>(kept->size);
+    return std::make_shared<const JpegFrame>(std::shared_ptr<const std::uint8_t>(kept, kept->data), bytes, size);
 }
 
 double FfmpegInput::Impl::secondsAt(std::int64_t stamp)

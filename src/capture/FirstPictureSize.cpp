@@ -1,6 +1,6 @@
 #include "capture/FirstPictureSize.h"
 
-#include "capture/JpegFrame.h"
+#include "image/JpegHeader.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -35,7 +35,8 @@ std::optional<FrameSize> pngSize(const std::uint8_t* data, std::size_t bytes)
 std::optional<FrameSize> headerSize(AVCodecID codec, const std::uint8_t* data, std::size_t bytes)
 {
     if (codec == AV_CODEC_ID_MJPEG)
-        return JpegFrame::declaredSize(data, bytes);
+        if (const auto header = readJpegHeader(data, bytes))
+            return header->size;
     if (codec == AV_CODEC_ID_PNG)
         return pngSize(data, bytes);
     return std::nullopt;

@@ -1,11 +1,13 @@
 #include "capture/JpegFrame.h"
 
+#include "image/JpegHeader.h"
 #include "image/NearestDraw.h"
 
 #include <cstdio>
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <vector>
 
 namespace varnok {
 namespace {
@@ -76,34 +78,6 @@ int reduced(int side, int denominator)
     return (side + denominator - 1) / denominator;
 }
 
-// Reads no more than the size.
-class SizeCheck : public RowTarget {
-public:
-    explicit SizeCheck(FrameSize size) : size_(size) {}
-    bool begin(int width, int height) override
-    {
-        fits = width == size_.width && height == size_.height;
-        return false;
-    }
-    std::uint8_t* row(int) override { return nullptr; }
-    bool fits = false;
-
-private:
-    FrameSize size_;
-};
-
-// Reads the size and no more.
-class SizeReader : public RowTarget {
-public:
-    bool begin(int width, int height) override
-    {
-        size = FrameSize{width, height};
-        return false;
-    }
-    std::uint8_t* row(int) override { return nullptr; }
-    std::optional<FrameSize> size;
-};
-
 class BitmapRows : public RowTarget {
 public:
     explicit BitmapRows(Frame24& frame) : frame_(frame) {}
@@ -132,35 +106,37 @@ private:
 
 }  // namespace
 
+namespace {
+
+std::shared_ptr<const std::uint8_t> copied(const std::uint8_t* data, std::size_t bytes)
+{
+    auto copy = std::make_shared<std::vector<std::uint8_t>>(data, data + bytes);
+    return {copy, copy->data()};
+}
+
+}  // namespace
+
 JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size)
-    : jpeg_(std::make_shared<const std::vector<std::uint8_t>>(data, data + bytes)), size_(size)
+    : JpegFrame(copied(data, bytes), bytes, size)
 {
 }
 
 bool JpegFrame::readable(const std::uint8_t* data, std::size_t bytes, FrameSize size)
 {
-    SizeCheck check(size);
-    decodeJpeg(data, bytes, 1, JCS_EXT_BGR, check);
-    return check.fits;
-}
-
-std::optional<FrameSize> JpegFrame::declaredSize(const std::uint8_t* data, std::size_t bytes)
-{
-    SizeReader reader;
-    decodeJpeg(data, bytes, 1, JCS_EXT_BGR, reader);
-    return reader.size;
+    const auto header = readJpegHeader(data, bytes);
+    return header && header->size == size;
 }
 
 std::shared_ptr<const CameraFrame> JpegFrame::withoutBitmap() const
 {
-    return std::shared_ptr<const JpegFrame>(new JpegFrame(jpeg_, size_));
+    return std::make_shared<const JpegFrame>(data_, bytes_, size_);
 }
 
 Frame24 JpegFrame::makeBitmap() const
 {
     Frame24 frame(size_.width, size_.height, kUnwritten);
     BitmapRows rows(frame);
-    if (!decodeJpeg(jpeg_->data(), jpeg_->size(), 1, JCS_EXT_BGR, rows))
+    if (!decodeJpeg(data_.get(), bytes_, 1, JCS_EXT_BGR, rows))
         return Frame24(size_.width, size_.height);
     return frame;
 }
@@ -176,13 +152,13 @@ void JpegFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stri
     const int decodedHeight = reduced(size_.height, denominator);
     if (decodedWidth == width && decodedHeight == height) {
         PixelRows rows(pixels, width, height, stride);
-        decodeJpeg(jpeg_->data(), jpeg_->size(), denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
+        decodeJpeg(data_.get(), bytes_, denominator, JCS_EXT_BGRX, rows);  // the X byte comes as 255
         return;
     }
     thread_local std::vector<std::uint8_t> decoded;
     decoded.resize(static_cast<std::size_t>(4) * decodedWidth * decodedHeight);
     PixelRows rows(decoded.data(), decodedWidth, decodedHeight, 4 * decodedWidth);
-    if (!decodeJpeg(jpeg_->data(), jpeg_->size(), denominator, JCS_EXT_BGRX, rows))
+    if (!decodeJpeg(data_.get(), bytes_, denominator, JCS_EXT_BGRX, rows))
         return;
     const std::size_t rowBytes = static_cast<std::size_t>(4) * decodedWidth;
     drawNearest(

@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
-#include <vector>
 
 namespace varnok {
 
@@ -14,31 +12,33 @@ namespace varnok {
 // when it is used: for the preview straight at a reduced size (a half, a
 // quarter, an eighth) when the panel is that much smaller, and whole for a
 // grab or a recording. Frames nobody uses are never decoded. The bytes are
-// a copy of what the camera sent, shared only with the frames made from this
-// one by withoutBitmap(); nothing changes them.
+// what the camera sent, held by the frame (and the frames made from it by
+// withoutBitmap()) for as long as any of them lives; nothing changes them.
 class JpegFrame : public CameraFrame {
 public:
+    // Copies the bytes: a driver's buffer goes back to the driver.
     JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size);
+    // Shares bytes that nobody changes, as a demuxer's packet: no copy.
+    JpegFrame(std::shared_ptr<const std::uint8_t> data, std::size_t bytes, FrameSize size)
+        : data_(std::move(data)), bytes_(bytes), size_(size)
+    {
+    }
 
-    // True when libjpeg reads the data's header as a picture of `size`.
+    // True when the markers declare a picture of `size` that libjpeg
+    // decodes; read without decoding any of it, as at every frame.
     static bool readable(const std::uint8_t* data, std::size_t bytes, FrameSize size);
-    // The size the header declares, read without decoding any of the
-    // picture; nothing when libjpeg cannot read the header.
-    static std::optional<FrameSize> declaredSize(const std::uint8_t* data, std::size_t bytes);
 
     FrameSize size() const override { return size_; }
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
     std::shared_ptr<const CameraFrame> withoutBitmap() const override;
-    std::size_t deliveredBytes() const override { return jpeg_->size(); }
+    std::size_t deliveredBytes() const override { return bytes_; }
 
 protected:
     Frame24 makeBitmap() const override;
 
 private:
-    using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
-    JpegFrame(Bytes jpeg, FrameSize size) : jpeg_(std::move(jpeg)), size_(size) {}
-
-    Bytes jpeg_;
+    std::shared_ptr<const std::uint8_t> data_;
+    std::size_t bytes_;
     FrameSize size_;
 };
 

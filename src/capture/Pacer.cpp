@@ -8,7 +8,8 @@ namespace varnok {
 bool Pacer::sleepUntil(std::chrono::microseconds sinceStart, const std::atomic<bool>& stop)
 {
     using namespace std::chrono;
-    constexpr auto kStep = milliseconds(20);
+    // Longer than a frame of any stream worth pacing: one sleep a frame.
+    constexpr auto kStep = milliseconds(100);
     if (!started_) {
         start_ = steady_clock::now();
         started_ = true;

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 namespace varnok {
 
@@ -22,18 +23,25 @@ void PanelWidget::showZones(const GreyPicture* zones)
 void PanelWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
+    QRegion background(rect());
     const PanelPicture& picture = panel_.picture();
     if (picture.frame) {
         const Bounds& area = picture.area;
-        painter.save();
-        painter.setClipRect(area.left, area.top, area.width, area.height);
         const QImage& shown = preview(picture);
-        painter.drawImage(area.left, area.top, shown);
+        const QRect drawn =
+            QRect(QPoint(area.left, area.top), shown.size()) & QRect(area.left, area.top, area.width, area.height);
+        painter.save();
+        painter.setClipRect(drawn);
+        painter.drawImage(drawn.topLeft(), shown);
         if (!zones_.empty())
-            painter.drawImage(area.left, area.top, zones_.at(shown.size()));
+            painter.drawImage(drawn.topLeft(), zones_.at(shown.size()));
         painter.restore();
+        background -= drawn;
     }
+    // Only what the picture leaves uncovered: blacking out all of it first
+    // would cost each frame a second pass over the panel.
+    for (const QRect& part : background)
+        painter.fillRect(part, Qt::black);
     if (!panel_.notice().empty()) {
         painter.setPen(Qt::white);
         painter.drawText(rect().adjusted(0, 0, 0, -8), Qt::AlignHCenter | Qt::AlignBottom, toQString(panel_.notice()));

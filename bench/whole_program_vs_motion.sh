@@ -18,7 +18,7 @@
 # Environment, with the defaults:
 #   WARM_UP=12 PHASE=40 ROUNDS=2   seconds before a program's first phase, of a phase; rounds
 #   CAMERA_DOUBLE=build/tests/doubles/libvarnok_camera_double.so
-# To try it in about 8 minutes: WARM_UP=5 PHASE=10 ROUNDS=1 bench/whole_program_vs_motion.sh
+# To try it in about 6 minutes: WARM_UP=5 PHASE=10 ROUNDS=1 bench/whole_program_vs_motion.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -277,14 +277,14 @@ summarize() {
       for (s = 1; s <= source_count; s++) {
         source = sources[s]
         motion = source SUBSEP "Motion detecting"
-        printf "\n%-38s %-17s %-13s %-12s %s\n", source ": median (worst) over rounds", "CPU % of a core",
-          "RSS MiB", "CPU / Motion", "RSS / Motion"
+        printf "\n%s, median (worst) over the rounds\n%-38s %-17s %-13s %-12s %s\n", source, "",
+          "CPU % of a core", "RSS MiB", "CPU / Motion", "RSS / Motion"
         for (r = 1; r <= 3; r++)
           for (i = 1; i <= row_count[source]; i++) {
             if (rank(rows[source, i]) != r)
               continue
             key = source SUBSEP rows[source, i]
-            printf "  %-36s %5.1f (%5.1f)     %4.0f (%4.0f)   %8.2f     %8.2f\n", rows[source, i],
+            printf "  %-36s %5.1f (%5.1f)     %4.0f (%4.0f)%15.2f %12.2f\n", rows[source, i],
               median(cpu[key]), worst(cpu[key]), median(rss[key]), worst(rss[key]),
               median(cpu[key]) / median(cpu[motion]), median(rss[key]) / median(rss[motion])
           }

@@ -496,7 +496,7 @@ static int setParameters(struct stream* s, struct v4l2_streamparm* p, int apply)
     return 0;
 }
 
-static int cameraIoctl(struct stream* s, unsigned long request, void* arg)
+static int cameraIoctl(struct stream* s, unsigned int request, void* arg)
 {
     switch (request) {
     case VIDIOC_QUERYCAP: {
@@ -706,7 +706,9 @@ int ioctl(int fd, unsigned long request, ...)
         pthread_mutex_unlock(&lock);
         return REAL("ioctl", ioctl_fn)(fd, request, arg);
     }
-    const int result = cameraIoctl(s, request, arg);
+    /* The kernel reads the request as 32 bits: a program that keeps it in an
+     * int (Motion does) passes it sign-extended. */
+    const int result = cameraIoctl(s, (unsigned int)request, arg);
     const int error = errno;
     pthread_mutex_unlock(&lock);
     errno = error;

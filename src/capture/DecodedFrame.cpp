@@ -73,10 +73,12 @@ Frame24 DecodedFrame::makeBitmap() const
     return out;
 }
 
+// Nearest pixels, as a reduced Motion-JPEG frame is drawn: at the panel's
+// size nobody tells them from filtered ones, and they cost half as much.
 void DecodedFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stride) const
 {
     thread_local Scaler kept;
-    SwsContext* scaler = converter(kept, *frame_, width, height, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR);
+    SwsContext* scaler = converter(kept, *frame_, width, height, AV_PIX_FMT_BGRA, SWS_POINT);
     if (!scaler)
         return;
     std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};

@@ -30,6 +30,7 @@ public:
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
     std::shared_ptr<const CameraFrame> withoutBitmap() const override;
     std::size_t deliveredBytes() const override { return jpeg_->size(); }
+    std::span<const std::uint8_t> jpegData() const override { return *jpeg_; }
 
 protected:
     Frame24 makeBitmap() const override;

@@ -8,9 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <jpeglib.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <sstream>
 
 namespace varnok::test {
@@ -118,7 +119,7 @@ TEST(JpegPassthrough, TheCamerasFramesGoInAsTheySentThemWithHuffmanTablesWhereTh
         if (!tables)
             for (Bytes& jpeg : sent)
                 jpeg = withoutHuffmanTables(jpeg);
-        ASSERT_NE(sent, made);
+        ASSERT_EQ(sent == made, tables);
         TempFolder folder;
         const fs::path file = folder.path() / "recording.avi";
         const ListFeed camera(framesOf(sent, kSize), kSize);

@@ -112,7 +112,7 @@ TEST(RecordedPictures, EachCamerasPictureComesOutWithItsGreyLevelsAndNoBitmap)
             const std::vector<Frame24> pictures = decodedPictures(file);
             ASSERT_GE(pictures.size(), 10u) << name;
             for (std::size_t k = 0; k < pictures.size(); ++k)
-                EXPECT_GE(patternFrameOf(pictures[k], source.fullRange, 8), 0)
+                EXPECT_GE(patternFrameOf(pictures[k], source.fullRange, 5), 0)
                     << name << ": picture " << k << " is off the pattern by " << offPattern(pictures[k], source.fullRange);
         }
 }

@@ -13,9 +13,12 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -35,6 +38,9 @@ inline std::shared_ptr<const CameraFrame> rawPatternFrame(AVPixelFormat format, 
     picture->width = size.width;
     picture->height = size.height;
     EXPECT_GE(av_frame_get_buffer(picture, 0), 0);
+    for (const AVBufferRef* buffer : picture->buf)  // the writes below add their bits to what is there
+        if (buffer)
+            std::memset(buffer->data, 0, buffer->size);
     const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(format);
     std::vector<std::uint16_t> line(static_cast<std::size_t>(size.width));
     for (int c = 0; c < layout->nb_components; ++c) {
@@ -43,7 +49,7 @@ inline std::shared_ptr<const CameraFrame> rawPatternFrame(AVPixelFormat format, 
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x)
                 line[static_cast<std::size_t>(x)] = c == 0 ? fake_camera_luma(x, y, static_cast<std::uint64_t>(n)) : 128;
-            av_write_image_line2(line.data(), picture->data, picture->linesize, layout, 0, y, c, width, 0, 2);
+            av_write_image_line2(line.data(), picture->data, picture->linesize, layout, 0, y, c, width, 2);
         }
     }
     auto frame = std::make_shared<const DecodedFrame>(picture);

@@ -25,6 +25,7 @@ extern "C" {
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,7 +44,7 @@ using Frames = std::vector<std::shared_ptr<const CameraFrame>>;
 
 constexpr int kRate = 30;
 constexpr int kDistinctFrames = kRate;  // a second of the demo scene, cycled
-constexpr int kRecordedSeconds = 6;
+constexpr int kRecordedSeconds = 5;
 constexpr int kFfmpegSeconds = 20;      // frames for the ffmpeg program, so that its start-up counts little
 constexpr int kCameraJpegQuality = 90;  // a camera's usual, finer than the recordings'
 constexpr int kQuality = 75;            // the recordings' default
@@ -194,6 +195,23 @@ double ffmpegCpuPerSecond(const Case& c, const std::string& input, const std::st
     return (cpuSeconds(RUSAGE_CHILDREN) - before) / kFfmpegSeconds;
 }
 
+// The recorder's CPU time for a second of video, its process's over the
+// whole recording (the camera's is nil).
+double recorderCpuPerSecond(const Case& c, const Frames& frames, const std::string& path, RecorderStats& stats)
+{
+    const PacedFeed camera(frames, c.size);
+    const double before = cpuSeconds(RUSAGE_SELF);
+    const auto started = Clock::now();
+    CompressedRecorder recorder(path, camera, c.compression);
+    std::this_thread::sleep_for(std::chrono::seconds(kRecordedSeconds));
+    recorder.stop();
+    const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    stats = recorder.stats();
+    return (cpuSeconds(RUSAGE_SELF) - before) / seconds;
+}
+
+// Each iteration measures both, one after the other; the least of each
+// counts, as the least disturbed by whatever else the machine runs.
 void RecordingCpu(benchmark::State& state)
 {
     const Case& c = kCases[state.range(0)];
@@ -201,25 +219,19 @@ void RecordingCpu(benchmark::State& state)
     ScratchFolder folder;
     const std::string input = folder.file("camera.input");
     const Frames frames = makeFrames(c, input);
-    const double ffmpeg = ffmpegCpuPerSecond(c, input, folder.file("ffmpeg.avi"));
-    if (ffmpeg <= 0) {
-        state.SkipWithError("the ffmpeg program failed");
-        return;
-    }
-    const std::string path = folder.file("recording.avi");
-    double ours = 0;
+    double ours = 1e9;
+    double ffmpeg = 1e9;
     RecorderStats stats;
     for (auto _ : state) {
-        const PacedFeed camera(frames, c.size);
-        const double before = cpuSeconds(RUSAGE_SELF);
-        const auto started = Clock::now();
-        CompressedRecorder recorder(path, camera, c.compression);
-        std::this_thread::sleep_for(std::chrono::seconds(kRecordedSeconds));
-        recorder.stop();
-        const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-        ours = (cpuSeconds(RUSAGE_SELF) - before) / seconds;
-        stats = recorder.stats();
-        state.SetIterationTime(ours);
+        const double recorder = recorderCpuPerSecond(c, frames, folder.file("recording.avi"), stats);
+        const double program = ffmpegCpuPerSecond(c, input, folder.file("ffmpeg.avi"));
+        if (program <= 0) {
+            state.SkipWithError("the ffmpeg program failed");
+            return;
+        }
+        ours = std::min(ours, recorder);
+        ffmpeg = std::min(ffmpeg, program);
+        state.SetIterationTime(recorder);
     }
     state.counters["cpu_per_second"] = 100 * ours;
     state.counters["ffmpeg_cpu_per_second"] = 100 * ffmpeg;
@@ -232,7 +244,7 @@ BENCHMARK(RecordingCpu)
     ->DenseRange(0, 2)
     ->ArgName("case")
     ->UseManualTime()
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,14 +9,18 @@
 // nothing but the recorder spends CPU time while it runs. Counters:
 // cpu_per_second and ffmpeg_cpu_per_second in % of one core, vs_ffmpeg
 // their ratio, passed the share of frames written as the camera sent them.
+// And what decoding a camera's JPEG picture to planes costs by either
+// decoder at hand.
 #include "capture/DecodedFrame.h"
 #include "capture/DemoScene.h"
 #include "capture/JpegFrame.h"
 #include "record/CompressedRecorder.h"
+#include "record/JpegDecoder.h"
 
 #include <benchmark/benchmark.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
@@ -240,6 +244,36 @@ void RecordingCpu(benchmark::State& state)
     state.counters["dropped"] = static_cast<double>(stats.dropped);
 }
 
+// A camera's 1280 x 720 JPEG picture decoded to its planes for an encoder
+// that takes them: by FFmpeg's Motion-JPEG decoder (0), or by libjpeg-turbo's
+// raw output as the recorder does (1).
+void JpegToPlanes(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> jpeg = cameraJpeg(DemoScene({1280, 720}, 9).render(0));
+    if (state.range(0) == 1) {
+        JpegDecoder decoder;
+        for (auto _ : state)
+            benchmark::DoNotOptimize(decoder.decode(jpeg));
+        return;
+    }
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = 1;
+    avcodec_open2(context, codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* picture = av_frame_alloc();
+    for (auto _ : state) {
+        packet->data = const_cast<std::uint8_t*>(jpeg.data());
+        packet->size = static_cast<int>(jpeg.size());
+        avcodec_send_packet(context, packet);
+        benchmark::DoNotOptimize(avcodec_receive_frame(context, picture));
+    }
+    av_frame_free(&picture);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+}
+
+BENCHMARK(JpegToPlanes)->DenseRange(0, 1)->ArgName("libjpeg")->Unit(benchmark::kMillisecond);
 BENCHMARK(RecordingCpu)
     ->DenseRange(0, 2)
     ->ArgName("case")

@@ -12,9 +12,9 @@ namespace varnok {
 // Decodes a camera's JPEG pictures to their planes as they are coded (4:2:2,
 // 4:2:0, ..., full range), neither upsampled nor turned into RGB, with
 // libjpeg-turbo's raw output: for an encoder that takes them from there
-// rather than through a bitmap. Cheaper than FFmpeg's Motion-JPEG decoder
-// (about 7.6 against 10.9 ms for a 1280 x 720 4:2:2 picture, measured).
-// One thread's.
+// rather than through a bitmap. About half the time FFmpeg's Motion-JPEG
+// decoder takes for the same planes (bench_recording_cpu's JpegToPlanes:
+// 1.5 against 2.9 ms for a camera's 1280 x 720 4:2:2 picture). One thread's.
 class JpegDecoder {
 public:
     JpegDecoder();

@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <functional>
 #include <sstream>
 
 namespace varnok::test {
@@ -112,27 +113,40 @@ void expectPlays(const fs::path& file, const std::string& name)
 
 TEST(JpegPassthrough, TheCamerasFramesGoInAsTheySentThemWithHuffmanTablesWhereTheyHadNone)
 {
+    struct Case {
+        const char* name;
+        std::function<Bytes(const Bytes&)> send;  // what the camera makes of libjpeg's picture
+        bool tablesPutBack;  // the packet is libjpeg's picture again, else the camera's
+    };
+    const Case cases[] = {
+        {"with tables", [](const Bytes& jpeg) { return jpeg; }, false},
+        {"without tables", withoutHuffmanTables, true},
+        {"padded with zeros after its end", [](const Bytes& jpeg) {
+             Bytes padded = jpeg;
+             padded.resize(jpeg.size() + 100);
+             return padded;
+         }, false},
+    };
     const std::vector<Bytes> made = patternJpegs(kSize);  // libjpeg writes the standard tables
-    for (const bool tables : {true, false}) {
-        const std::string name = tables ? "with tables" : "without tables";
-        std::vector<Bytes> sent = made;
-        if (!tables)
-            for (Bytes& jpeg : sent)
-                jpeg = withoutHuffmanTables(jpeg);
-        ASSERT_EQ(sent == made, tables);
+    for (const Case& c : cases) {
+        std::vector<Bytes> sent;
+        for (const Bytes& jpeg : made)
+            sent.push_back(c.send(jpeg));
+        const std::vector<Bytes>& expected = c.tablesPutBack ? made : sent;
+        ASSERT_TRUE(!c.tablesPutBack || sent != made) << c.name << ": the tables were not taken out";
         TempFolder folder;
         const fs::path file = folder.path() / "recording.avi";
         const ListFeed camera(framesOf(sent, kSize), kSize);
         CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, 75});
-        ASSERT_EQ(recordFrames(recorder, 10), RecordingEnd{}) << name;
-        EXPECT_EQ(recorder.stats().passed, recorder.stats().encoded) << name;
+        ASSERT_EQ(recordFrames(recorder, 10), RecordingEnd{}) << c.name;
+        EXPECT_EQ(recorder.stats().passed, recorder.stats().encoded) << c.name;
         const std::vector<Packet> packets = packetsOf(file);
-        ASSERT_GE(packets.size(), 10u) << name;
+        ASSERT_GE(packets.size(), 10u) << c.name;
         for (std::size_t k = 0; k < packets.size(); ++k) {
-            EXPECT_TRUE(packets[k].bytes == made[k % made.size()]) << name << ": packet " << k;
-            EXPECT_TRUE(packets[k].key) << name << ": packet " << k;
+            EXPECT_TRUE(packets[k].bytes == expected[k % expected.size()]) << c.name << ": packet " << k;
+            EXPECT_TRUE(packets[k].key) << c.name << ": packet " << k;
         }
-        expectPlays(file, name);
+        expectPlays(file, c.name);
     }
 }
 

@@ -60,7 +60,7 @@ struct ScratchFolder {
     char path[32] = "/var/tmp/varnok-bench-XXXXXX";  // on disk, not in memory
 };
 
-// Frame n of the demo scene as a YUYV camera delivers it.
+// A picture of the demo scene as a YUYV camera delivers it.
 std::shared_ptr<const CameraFrame> yuyvFrame(const Frame24& scene)
 {
     AVFrame* picture = av_frame_alloc();
@@ -117,7 +117,8 @@ public:
     double framesPerSecond() const override { return kRate; }
     NumberedFrame newest() const override
     {
-        const auto number = static_cast<std::uint64_t>(std::chrono::duration<double>(Clock::now() - start_).count() * kRate);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+        const auto number = static_cast<std::uint64_t>(seconds * kRate);
         return {frames_[number % frames_.size()], number + 1};
     }
 
@@ -154,10 +155,12 @@ std::string ffmpegScale()
 }
 
 const Case kCases[] = {
-    {"YUYV 640x480 to MPEG-4", Camera::Yuyv, {640, 480}, {VideoCodec::Mpeg4Part2, kQuality}, "-f rawvideo -pix_fmt yuyv422 -s 640x480",
+    {"YUYV 640x480 to MPEG-4", Camera::Yuyv, {640, 480}, {VideoCodec::Mpeg4Part2, kQuality},
+     "-f rawvideo -pix_fmt yuyv422 -s 640x480", "-c:v mpeg4 -g 30"},
+    {"Motion-JPEG 1280x720 to MPEG-4", Camera::Jpeg, {1280, 720}, {VideoCodec::Mpeg4Part2, kQuality}, "-f mjpeg",
      "-c:v mpeg4 -g 30"},
-    {"Motion-JPEG 1280x720 to MPEG-4", Camera::Jpeg, {1280, 720}, {VideoCodec::Mpeg4Part2, kQuality}, "-f mjpeg", "-c:v mpeg4 -g 30"},
-    {"Motion-JPEG 1280x720 to Motion JPEG", Camera::Jpeg, {1280, 720}, {VideoCodec::MotionJpeg, kQuality}, "-f mjpeg", "-c:v mjpeg -pix_fmt yuvj420p"},
+    {"Motion-JPEG 1280x720 to Motion JPEG", Camera::Jpeg, {1280, 720}, {VideoCodec::MotionJpeg, kQuality}, "-f mjpeg",
+     "-c:v mjpeg -pix_fmt yuvj420p"},
 };
 
 // The frames of a case, and the same frames in a file for the ffmpeg program.

@@ -82,8 +82,9 @@ const AVFrame* JpegDecoder::decode(std::span<const std::uint8_t> jpeg)
     for (JDIMENSION band = 0; info.output_scanline < info.output_height; ++band) {
         for (int c = 0; c < info.num_components; ++c) {
             const int bandRows = info.comp_info[c].v_samp_factor * DCTSIZE;
+            const std::size_t first = static_cast<std::size_t>(band) * bandRows;
             for (int row = 0; row < bandRows; ++row)
-                rows[c][row] = picture_->data[c] + (static_cast<std::size_t>(band) * bandRows + row) * picture_->linesize[c];
+                rows[c][row] = picture_->data[c] + (first + row) * picture_->linesize[c];
         }
         jpeg_read_raw_data(&info, components, static_cast<JDIMENSION>(info.max_v_samp_factor * DCTSIZE));
     }

@@ -84,8 +84,8 @@ int lumaQuantiserSum(const Bytes& jpeg)
 Bytes ffmpegMjpeg(int quality)
 {
     const int scale = 2 + (100 - quality) * 29 / 99;
-    const std::string jpeg = commandOutput("ffmpeg -v error -f lavfi -i color=c=gray:s=16x16 -frames:v 1 -c:v mjpeg -q:v " +
-                                           std::to_string(scale) + " -f image2pipe -");
+    const std::string jpeg = commandOutput("ffmpeg -v error -f lavfi -i color=c=gray:s=16x16 -frames:v 1 -c:v mjpeg "
+                                           "-q:v " + std::to_string(scale) + " -f image2pipe -");
     return {jpeg.begin(), jpeg.end()};
 }
 

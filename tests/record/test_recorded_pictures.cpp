@@ -96,8 +96,8 @@ TEST(RecordedPictures, EachCamerasPictureComesOutWithItsGreyLevelsAndNoBitmap)
     const Compression codecs[] = {{VideoCodec::Mpeg4Part2, 75}, {VideoCodec::MotionJpeg, 100}};
     for (const Source& source : sources)
         for (const Compression& compression : codecs) {
-            const std::string name =
-                std::string(source.name) + (compression.codec == VideoCodec::MotionJpeg ? " to Motion JPEG" : " to MPEG-4");
+            const bool mjpeg = compression.codec == VideoCodec::MotionJpeg;
+            const std::string name = std::string(source.name) + (mjpeg ? " to Motion JPEG" : " to MPEG-4");
             TempFolder folder;
             const fs::path file = folder.path() / "recording.avi";
             std::atomic<int> bitmaps{0};
@@ -113,7 +113,8 @@ TEST(RecordedPictures, EachCamerasPictureComesOutWithItsGreyLevelsAndNoBitmap)
             ASSERT_GE(pictures.size(), 10u) << name;
             for (std::size_t k = 0; k < pictures.size(); ++k)
                 EXPECT_GE(patternFrameOf(pictures[k], source.fullRange, 5), 0)
-                    << name << ": picture " << k << " is off the pattern by " << offPattern(pictures[k], source.fullRange);
+                    << name << ": picture " << k << " is off the pattern by "
+                    << offPattern(pictures[k], source.fullRange);
         }
 }
 

@@ -42,7 +42,7 @@ PictureConverter::~PictureConverter()
 bool PictureConverter::convert(const AVFrame& source, AVFrame& target)
 {
     const auto [format, oldFullRange] = plainFormat(static_cast<AVPixelFormat>(source.format));
-    const Source from{source.width, source.height, format, oldFullRange || source.color_range == AVCOL_RANGE_JPEG};
+    const Shape from{source.width, source.height, format, oldFullRange || source.color_range == AVCOL_RANGE_JPEG};
     return convert(from, source.data, source.linesize, target);
 }
 
@@ -54,7 +54,7 @@ bool PictureConverter::convert(const Frame24& source, AVFrame& target)
     return convert({source.width(), source.height(), AV_PIX_FMT_BGR24, false}, planes, strides, target);
 }
 
-bool PictureConverter::convert(const Source& source, const std::uint8_t* const planes[], const int strides[],
+bool PictureConverter::convert(const Shape& source, const std::uint8_t* const planes[], const int strides[],
                                AVFrame& target)
 {
     if (!prepare(source, target))
@@ -66,9 +66,9 @@ bool PictureConverter::convert(const Source& source, const std::uint8_t* const p
 // The converter for the source, made anew only when it or the target
 // changes. The ranges are set before it is set up, so that the converter
 // chosen honours them.
-bool PictureConverter::prepare(const Source& source, const AVFrame& target)
+bool PictureConverter::prepare(const Shape& source, const AVFrame& target)
 {
-    const Source to{target.width, target.height, target.format, target.color_range == AVCOL_RANGE_JPEG};
+    const Shape to{target.width, target.height, target.format, target.color_range == AVCOL_RANGE_JPEG};
     if (scaler_ && source == from_ && to == to_)
         return true;
     sws_freeContext(scaler_);
@@ -78,9 +78,9 @@ bool PictureConverter::prepare(const Source& source, const AVFrame& target)
     from_ = source;
     to_ = to;
     const std::pair<const char*, std::int64_t> options[] = {
-        {"srcw", source.width},       {"srch", source.height},      {"src_format", source.format},
-        {"src_range", source.fullRange}, {"dstw", to.width},         {"dsth", to.height},
-        {"dst_format", to.format},    {"dst_range", to.fullRange},  {"sws_flags", SWS_BILINEAR}};
+        {"srcw", source.width}, {"srch", source.height}, {"src_format", source.format}, {"src_range", source.fullRange},
+        {"dstw", to.width},     {"dsth", to.height},     {"dst_format", to.format},     {"dst_range", to.fullRange},
+        {"sws_flags", SWS_BILINEAR}};
     for (const auto& [name, value] : options)
         av_opt_set_int(scaler_, name, value, 0);
     if (sws_init_context(scaler_, nullptr, nullptr) >= 0)

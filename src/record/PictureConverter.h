@@ -26,20 +26,21 @@ public:
     bool convert(const Frame24& source, AVFrame& target);
 
 private:
-    struct Source {
+    // A picture's size, format and range.
+    struct Shape {
         int width = 0;
         int height = 0;
         int format = -1;
         bool fullRange = false;
-        bool operator==(const Source&) const = default;
+        bool operator==(const Shape&) const = default;
     };
-    bool convert(const Source& source, const std::uint8_t* const planes[], const int strides[], AVFrame& target);
-    bool prepare(const Source& source, const AVFrame& target);
+    bool convert(const Shape& source, const std::uint8_t* const planes[], const int strides[], AVFrame& target);
+    bool prepare(const Shape& source, const AVFrame& target);
 
+    // The converter and the pictures it was made for.
     SwsContext* scaler_ = nullptr;
-    Source from_;
-    // The target's size, format and range the converter was made for.
-    Source to_;
+    Shape from_;
+    Shape to_;
 };
 
 }  // namespace varnok

@@ -1,8 +1,9 @@
 // What a compressed recording costs the processor for each second of video,
 // by the kind of camera: a raw YUYV camera and a Motion-JPEG camera into
 // MPEG-4, and a Motion-JPEG camera into Motion JPEG, whose frames go in as
-// they came. Beside it the ffmpeg program doing the same encode of the same
-// frames, for its process's CPU time over the video's length.
+// they came. Beside it the ffmpeg program encoding the same frames with the
+// same codec and quality (single-threaded, as the recorder's encoder is), for
+// its process's CPU time, start-up included, over the video's length.
 //
 // The recorder is paced by the wall clock: it records a camera that
 // publishes pre-made frames at 30 F/s, computed when looked at, so that
@@ -190,8 +191,7 @@ Frames makeFrames(const Case& c, const std::string& ffmpegInput)
     return frames;
 }
 
-// The ffmpeg program's CPU time for a second of the video, single-threaded
-// as the recorder's encoder is.
+// The ffmpeg program's CPU time for a second of the video.
 double ffmpegCpuPerSecond(const Case& c, const std::string& input, const std::string& output)
 {
     const std::string command = std::string("ffmpeg -v error -y -threads 1 ") + c.ffmpegInput + " -framerate 30 -i " +

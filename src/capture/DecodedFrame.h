@@ -22,6 +22,7 @@ public:
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
     std::shared_ptr<const CameraFrame> withoutBitmap() const override;
     std::size_t deliveredBytes() const override;
+    const AVFrame* rawPicture() const override { return frame_; }
 
 protected:
     Frame24 makeBitmap() const override;

@@ -35,7 +35,7 @@ std::optional<FrameSize> pngSize(const std::uint8_t* data, std::size_t bytes)
 std::optional<FrameSize> headerSize(AVCodecID codec, const std::uint8_t* data, std::size_t bytes)
 {
     if (codec == AV_CODEC_ID_MJPEG)
-        if (const auto header = readJpegHeader(data, bytes))
+        if (const auto header = readJpegHeader({data, bytes}))
             return header->size;
     if (codec == AV_CODEC_ID_PNG)
         return pngSize(data, bytes);

@@ -2,29 +2,12 @@
 
 #include "image/JpegHeader.h"
 #include "image/NearestDraw.h"
+#include "record/JpegErrorExit.h"
 
-#include <cstdio>
-#include <jpeglib.h>
-
-#include <csetjmp>
 #include <vector>
 
 namespace varnok {
 namespace {
-
-struct ErrorExit {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void jumpOut(j_common_ptr info)
-{
-    std::longjmp(reinterpret_cast<ErrorExit*>(info->err)->jump, 1);
-}
-
-// A damaged frame shows what could be read of it; libjpeg's warnings about
-// it go nowhere.
-void quiet(j_common_ptr, int) {}
 
 // Where the decoded rows go.
 class RowTarget {
@@ -42,10 +25,9 @@ bool decodeJpeg(const std::uint8_t* data, std::size_t bytes, int denominator, J_
                 RowTarget& target)
 {
     jpeg_decompress_struct info{};
-    ErrorExit error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jumpOut;
-    error.manager.emit_message = quiet;
+    // A damaged frame shows what could be read of it.
+    JpegErrorExit error{};
+    info.err = error.install();
     // Nothing with a destructor lives between setjmp and the jumps.
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
@@ -123,7 +105,7 @@ JpegFrame::JpegFrame(const std::uint8_t* data, std::size_t bytes, FrameSize size
 
 bool JpegFrame::readable(const std::uint8_t* data, std::size_t bytes, FrameSize size)
 {
-    const auto header = readJpegHeader(data, bytes);
+    const auto header = readJpegHeader({data, bytes});
     return header && header->size == size;
 }
 

@@ -32,6 +32,7 @@ public:
     void drawScaled(std::uint8_t* pixels, int width, int height, int stride) const override;
     std::shared_ptr<const CameraFrame> withoutBitmap() const override;
     std::size_t deliveredBytes() const override { return bytes_; }
+    std::span<const std::uint8_t> jpegData() const override { return {data_.get(), bytes_}; }
 
 protected:
     Frame24 makeBitmap() const override;

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <utility>
+
+struct AVFrame;
 
 namespace varnok {
 
@@ -42,6 +45,14 @@ public:
     // The memory its delivered pixels take (JPEG data, raw planes), without
     // a bitmap made of them.
     virtual std::size_t deliveredBytes() const = 0;
+    // The delivered picture in its raw pixel format (an FFmpeg frame), for a
+    // converter that takes it without going through the bitmap; null for a
+    // frame that came otherwise. Read only: it lives as long as the frame.
+    virtual const AVFrame* rawPicture() const { return nullptr; }
+    // The JPEG bytes as the camera sent them, for a recording that keeps or
+    // decodes them as it needs; empty for a frame that came otherwise. They
+    // live as long as the frame.
+    virtual std::span<const std::uint8_t> jpegData() const { return {}; }
 
 protected:
     virtual Frame24 makeBitmap() const = 0;

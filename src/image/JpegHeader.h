@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 namespace varnok {
 
@@ -14,15 +15,22 @@ namespace varnok {
 // one into a file as it came.
 struct JpegHeader {
     FrameSize size;
+    // Baseline or extended sequential with Huffman coding: what every
+    // Motion-JPEG player decodes.
+    bool sequential = false;
     // The frame brings its own Huffman tables; Motion-JPEG cameras often
     // leave them out and rely on the standard ones.
     bool huffmanTables = false;
+    // The sum of the 64 quantisers of the first component's table (the
+    // luminance): the smaller, the finer the picture was kept. Nothing when
+    // that table did not come before the scan.
+    std::optional<int> lumaQuantiserSum;
     // Where the first scan's marker begins.
     std::size_t scanStart = 0;
 };
 
 // Nothing when the data is no JPEG that libjpeg decodes, or its markers end
 // before the first scan.
-std::optional<JpegHeader> readJpegHeader(const std::uint8_t* data, std::size_t bytes);
+std::optional<JpegHeader> readJpegHeader(std::span<const std::uint8_t> jpeg);
 
 }  // namespace varnok

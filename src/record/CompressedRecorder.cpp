@@ -4,12 +4,15 @@
 #include "record/FfmpegError.h"
 #include "record/FileWriteError.h"
 #include "record/FreeSpace.h"
+#include "record/JpegDecoder.h"
+#include "record/JpegPassthrough.h"
+#include "record/MjpegQuantisers.h"
+#include "record/PictureConverter.h"
+#include "record/VideoEncoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -17,42 +20,16 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
 namespace varnok {
 namespace {
 
 // The most frames taken ahead of a slow encoder, in seconds of the camera.
 constexpr std::int64_t kMostWaitingSeconds = 2;
-
-const AVCodec* findEncoder(VideoCodec codec)
-{
-    switch (codec) {
-    case VideoCodec::H264:
-        if (const AVCodec* x264 = avcodec_find_encoder_by_name("libx264"))
-            return x264;
-        return avcodec_find_encoder(AV_CODEC_ID_H264);
-    case VideoCodec::MotionJpeg:
-        return avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-    case VideoCodec::Mpeg4Part2:
-        break;
-    }
-    return avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-}
-
-// Quality 1 to 100 as the encoder's own scale: a quantiser for MPEG-4 and
-// Motion JPEG (31 worst, 2 best), a constant rate factor for H.264.
-void applyQuality(AVCodecContext* context, const Compression& compression)
-{
-    const int quality = std::clamp(compression.quality, 1, 100);
-    if (compression.codec == VideoCodec::H264) {
-        av_opt_set(context->priv_data, "preset", "veryfast", 0);
-        av_opt_set_double(context->priv_data, "crf", 51.0 - quality * 33.0 / 100.0, 0);
-        return;
-    }
-    context->flags |= AV_CODEC_FLAG_QSCALE;
-    context->global_quality = FF_QP2LAMBDA * (2 + (100 - quality) * 29 / 99);
-}
 
 }  // namespace
 
@@ -62,14 +39,16 @@ struct CompressedRecorder::Encoder {
     AVStream* stream = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* scaler = nullptr;
-    FrameSize scaledFrom{};
+    PictureConverter converter;
+    JpegDecoder jpegDecoder;
+    // With a Motion-JPEG encoder: which camera frames go in as they came.
+    std::optional<JpegPassthrough> passthrough;
+    std::vector<std::uint8_t> passing;  // the packet of a frame that does
     bool headerWritten = false;
     bool keyed = false;  // the first picture went to the encoder
 
     ~Encoder()
     {
-        sws_freeContext(scaler);
         av_packet_free(&packet);
         av_frame_free(&picture);
         avcodec_free_context(&codec);
@@ -86,47 +65,31 @@ struct CompressedRecorder::Encoder {
             result = avcodec_receive_packet(codec, packet);
             if (result == AVERROR(EAGAIN) || result == AVERROR_EOF)
                 return;
-            if (result < 0)
-                break;
-            av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            result = av_interleaved_write_frame(format, packet);
+            if (result >= 0)
+                result = writePacket();
         }
         throw FileWriteError("錄影寫入失敗：" + ffmpegError(result));
     }
 
-    // The converter from the camera's bitmaps, made anew only when their size
-    // changes. The output's range is set before it is set up, so that the
-    // converter chosen honours it.
-    bool scaleFrom(FrameSize size)
+    int writePacket()
     {
-        if (scaler && size == scaledFrom)
-            return true;
-        sws_freeContext(scaler);
-        scaler = sws_alloc_context();
-        scaledFrom = size;
-        const std::pair<const char*, std::int64_t> options[] = {
-            {"srcw", size.width},          {"srch", size.height},
-            {"src_format", AV_PIX_FMT_BGR24}, {"dstw", codec->width},
-            {"dsth", codec->height},       {"dst_format", codec->pix_fmt},
-            {"sws_flags", SWS_BILINEAR},   {"dst_range", codec->color_range == AVCOL_RANGE_JPEG ? 1 : 0}};
-        for (const auto& [name, value] : options)
-            av_opt_set_int(scaler, name, value, 0);
-        if (scaler && sws_init_context(scaler, nullptr, nullptr) >= 0)
-            return true;
-        sws_freeContext(scaler);
-        scaler = nullptr;
-        return false;
+        av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        return av_interleaved_write_frame(format, packet);
     }
 
-    void encodeFrame(const Frame24& frame, std::int64_t pts)
+    // The camera's own picture goes in once: as it came when it may (true),
+    // else converted straight from its delivered pixels, through the bitmap
+    // only when it came as one.
+    bool write(const CameraFrame& frame, std::int64_t pts)
     {
-        if (!scaleFrom({frame.width(), frame.height()}) || av_frame_make_writable(picture) < 0)
+        const std::span<const std::uint8_t> jpeg = frame.jpegData();
+        if (passthrough && !jpeg.empty() && passthrough->packetOf(jpeg, passing)) {
+            writePassing(pts);
+            return true;
+        }
+        if (av_frame_make_writable(picture) < 0 || !fillPicture(frame))
             throw FileWriteError("錄影轉換失敗");
-        // The bitmap's rows are bottom-up: start at the top row, step backwards.
-        const std::uint8_t* source[1] = {frame.scanLine(0)};
-        const int stride[1] = {-frame.stride()};
-        sws_scale(scaler, source, stride, 0, frame.height(), picture->data, picture->linesize);
         picture->pts = pts;
         // The file's first picture is a key frame whatever the encoder would
         // choose: a player starts there.
@@ -135,6 +98,33 @@ struct CompressedRecorder::Encoder {
         // A fixed quantiser is taken from each frame, not from the context.
         picture->quality = codec->global_quality;
         encode(picture);
+        return false;
+    }
+
+    // A JPEG the decoder cannot read shows what libjpeg makes of it.
+    bool fillPicture(const CameraFrame& frame)
+    {
+        if (const AVFrame* raw = frame.rawPicture())
+            return converter.convert(*raw, *picture);
+        const std::span<const std::uint8_t> jpeg = frame.jpegData();
+        if (const AVFrame* decoded = jpeg.empty() ? nullptr : jpegDecoder.decode(jpeg))
+            return converter.convert(*decoded, *picture);
+        return converter.convert(frame.bitmap(), *picture);
+    }
+
+    // Every JPEG picture stands alone: each packet is a key frame.
+    void writePassing(std::int64_t pts)
+    {
+        int result = av_new_packet(packet, static_cast<int>(passing.size()));
+        if (result >= 0) {
+            std::copy(passing.begin(), passing.end(), packet->data);
+            packet->pts = packet->dts = pts;
+            packet->duration = 1;
+            packet->flags |= AV_PKT_FLAG_KEY;
+            result = writePacket();
+        }
+        if (result < 0)
+            throw FileWriteError("錄影寫入失敗：" + ffmpegError(result));
     }
 };
 
@@ -158,30 +148,14 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     };
     if (avformat_alloc_output_context2(&e.format, nullptr, "avi", path.c_str()) < 0 || !e.format)
         throw fail("AVI");
-    const AVCodec* codec = findEncoder(compression.codec);
-    if (!codec)
-        throw fail("no encoder");
-    const FrameSize size = camera.frameSize();
-    const double fps = framesPerSecondOf(camera);
-    const AVRational rate = av_d2q(fps, 1001000);
-    e.codec = avcodec_alloc_context3(codec);
-    e.codec->width = size.width & ~1;  // 4:2:0 pictures have even sizes
-    e.codec->height = size.height & ~1;
-    e.codec->time_base = av_inv_q(rate);
-    e.codec->framerate = rate;
-    e.codec->gop_size = static_cast<int>(std::ceil(fps));  // a key frame a second
-    // Motion JPEG is full range, said as such rather than through the old
-    // full-range format, which swscale warns of at every frame.
-    e.codec->pix_fmt = AV_PIX_FMT_YUV420P;
+    std::string why;
+    e.codec = openVideoEncoder(compression, camera.frameSize(), framesPerSecondOf(camera),
+                               e.format->oformat->flags & AVFMT_GLOBALHEADER, why);
+    if (!e.codec)
+        throw fail(why);
     if (compression.codec == VideoCodec::MotionJpeg)
-        e.codec->color_range = AVCOL_RANGE_JPEG;
-    e.codec->thread_count = 1;
-    applyQuality(e.codec, compression);
-    if (e.format->oformat->flags & AVFMT_GLOBALHEADER)
-        e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    int result = avcodec_open2(e.codec, codec, nullptr);
-    if (result < 0)
-        throw fail(ffmpegError(result));
+        if (const auto sum = mjpegLumaQuantiserSum(compression.quality))
+            e.passthrough.emplace(FrameSize{e.codec->width, e.codec->height}, *sum);
     e.stream = avformat_new_stream(e.format, nullptr);
     avcodec_parameters_from_context(e.stream->codecpar, e.codec);
     e.stream->time_base = e.codec->time_base;
@@ -193,7 +167,7 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     e.picture->height = e.codec->height;
     if (av_frame_get_buffer(e.picture, 0) < 0)
         throw fail("memory");
-    result = avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+    int result = avio_open(&e.format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (result < 0)
         throw fail(ffmpegError(result));
     // Every packet goes to the disk at once: a crash or a pulled plug
@@ -298,10 +272,11 @@ void CompressedRecorder::takeTick(std::int64_t pts, std::deque<Waiting>& waiting
 
 void CompressedRecorder::encodeOldest(std::deque<Waiting>& waiting)
 {
-    encoder_->encodeFrame(waiting.front().frame->bitmap(), waiting.front().pts);
+    const bool passed = encoder_->write(*waiting.front().frame, waiting.front().pts);
     waiting.pop_front();
     std::lock_guard lock(statsMutex_);
     ++stats_.encoded;
+    stats_.passed += passed;
 }
 
 // The file can grow: its folder is still there and the disk keeps its reserve.

@@ -27,6 +27,7 @@ struct RecordingEnd {
 
 struct RecorderStats {
     std::int64_t encoded = 0;   // frames in the file
+    std::int64_t passed = 0;    // of those, Motion-JPEG frames kept as the camera sent them
     std::int64_t repeated = 0;  // the camera had nothing new: its last frame again
     std::int64_t dropped = 0;   // camera frames that came between two ticks
 };
@@ -38,6 +39,9 @@ struct RecorderStats {
 // recording may begin with frames from before its start (a pre-roll), one
 // per tick of its rate, which it then owns; the first of the file is a key
 // frame and the time runs on without a gap into the live frames.
+// Each frame goes into the file from what the camera delivered: a raw
+// picture converted once to the encoder's format, a JPEG decoded to its
+// planes, or, for a Motion-JPEG recording that it fits, the JPEG as it came.
 // Construct and stop on one thread; the camera must stay open until stop().
 class CompressedRecorder {
 public:

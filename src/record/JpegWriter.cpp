@@ -1,6 +1,7 @@
 #include "record/JpegWriter.h"
 
 #include "record/ErrnoText.h"
+#include "record/JpegErrorExit.h"
 #include "record/WriteAll.h"
 
 #include <cstdio>
@@ -14,29 +15,11 @@
 #include <memory>
 
 namespace varnok {
-namespace {
-
-struct ErrorExit {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-    char message[JMSG_LENGTH_MAX];
-};
-
-void jumpOut(j_common_ptr info)
-{
-    auto* error = reinterpret_cast<ErrorExit*>(info->err);
-    info->err->format_message(info, error->message);
-    std::longjmp(error->jump, 1);
-}
-
-}  // namespace
-
 std::vector<unsigned char> encodeJpeg(const Frame24& frame, int quality)
 {
     jpeg_compress_struct info{};
-    ErrorExit error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = jumpOut;
+    JpegErrorExit error{};
+    info.err = error.install();
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     // Nothing with a destructor lives between setjmp and the jumps.

@@ -12,8 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/videodev2.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace varnok::test {
@@ -359,10 +363,17 @@ struct Recording {
     std::string file = (folder.path() / "recording.avi").string();
     CaptureWindow* window = nullptr;
 
-    Recording()
+    // At the size and with the compression given, else as the camera starts.
+    explicit Recording(std::optional<FrameSize> size = {}, std::optional<Compression> compression = {})
     {
         m.startCamera();
+        if (size) {
+            m.dialogs.sizeAnswer = *size;
+            m.form->runEvent([&] { m.form->BitBtn3.click(); });
+        }
         window = m.form->state.CaptureWnd.get();
+        if (compression)
+            window->setCompression(*compression);
         window->setCaptureFile(file);
         window->sequence();
     }
@@ -402,6 +413,30 @@ TEST(V4l2Camera, NewSizesWhileACompressedRecordingRunsLeaveItWhole)
     EXPECT_EQ(window.stop(), RecordingEnd{});
     EXPECT_EQ(decodeErrors(run.file), "");
     EXPECT_EQ(probeVideo(run.file, "width,height"), "width=640\nheight=480\n") << "scaled to the size it began with";
+}
+
+TEST(V4l2Camera, AMotionJpegRecordingOfItsMotionJpegKeepsTheFramesItSent)
+{
+    Recording run(FrameSize{1280, 720}, Compression{VideoCodec::MotionJpeg, 75});
+    CaptureWindow& window = *run.window;
+    ASSERT_EQ(window.streamFormat(), "MJPEG 1280x720 30");
+    ASSERT_TRUE(run.framesCame(10));
+    EXPECT_EQ(window.stop(), RecordingEnd{});
+    std::vector<std::string> sent;  // the pattern's frames repeat every five
+    for (std::uint64_t n = 0; n < 5; ++n) {
+        const fake_frame frame = fake_camera_frame(V4L2_PIX_FMT_MJPEG, 1280, 720, n);
+        sent.emplace_back(reinterpret_cast<const char*>(frame.bytes), frame.size);
+        std::free(frame.bytes);
+    }
+    const std::string bytes = fileText(run.file);
+    std::istringstream packets(commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=size,pos "
+                                             "-of csv=p=0 '" + run.file + "'"));
+    int count = 0;
+    char comma = 0;
+    for (std::size_t size = 0, pos = 0; packets >> size >> comma >> pos; ++count)
+        EXPECT_NE(std::ranges::find(sent, bytes.substr(pos, size)), sent.end()) << "packet " << count;
+    EXPECT_GE(count, 10);
+    EXPECT_EQ(decodeErrors(run.file), "");
 }
 
 TEST(V4l2Camera, FiftyStartsAndTenUnplugsWhileMonitoringLeaveNoThreadAndTheMemoryAsItWas)

@@ -27,6 +27,9 @@ struct fake_frame {
 
 /* Frame n of the pattern as the camera sends it: YUYV or a baseline JPEG. */
 struct fake_frame fake_camera_frame(uint32_t fourcc, int width, int height, uint64_t n);
+/* Frame n as a baseline 4:2:2 JPEG made by libjpeg at `quality` (1 to 100),
+ * with its quantisation and Huffman tables; the camera sends quality 90. */
+struct fake_frame fake_camera_jpeg(int width, int height, uint64_t n, int quality);
 
 #ifdef __cplusplus
 }

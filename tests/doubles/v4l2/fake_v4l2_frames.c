@@ -19,7 +19,7 @@ static struct fake_frame yuyvFrame(int width, int height, uint64_t n)
     return frame;
 }
 
-static struct fake_frame jpegFrame(int width, int height, uint64_t n)
+struct fake_frame fake_camera_jpeg(int width, int height, uint64_t n, int quality)
 {
     struct jpeg_compress_struct info;
     struct jpeg_error_mgr error;
@@ -36,7 +36,7 @@ static struct fake_frame jpegFrame(int width, int height, uint64_t n)
     jpeg_set_colorspace(&info, JCS_YCbCr);
     info.comp_info[0].h_samp_factor = 2;  /* 4:2:2, as UVC cameras send */
     info.comp_info[0].v_samp_factor = 1;
-    jpeg_set_quality(&info, 90, TRUE);
+    jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
     unsigned char* row = malloc((size_t)width * 3);
     while (info.next_scanline < info.image_height) {
@@ -56,5 +56,5 @@ static struct fake_frame jpegFrame(int width, int height, uint64_t n)
 
 struct fake_frame fake_camera_frame(uint32_t fourcc, int width, int height, uint64_t n)
 {
-    return fourcc == V4L2_PIX_FMT_MJPEG ? jpegFrame(width, height, n) : yuyvFrame(width, height, n);
+    return fourcc == V4L2_PIX_FMT_MJPEG ? fake_camera_jpeg(width, height, n, 90) : yuyvFrame(width, height, n);
 }

@@ -144,8 +144,12 @@ void CaptureWindow::setPanelSeen(bool seen)
     if (seen == panelSeen_)
         return;
     panelSeen_ = seen;
-    lastPainted_.reset();  // what came while unseen is drawn at the next tick
+    lastPainted_.reset();
     updatePreviewTimer();
+    // What came while unseen is drawn at once, not after a tick that a slow
+    // preview rate may leave a second away.
+    if (seen && runningRateMs_ > 0 && !signalLost_)
+        paintNewest();
 }
 
 void CaptureWindow::setWindowPos(Bounds bounds)

@@ -70,8 +70,8 @@ public:
     void setPreview(bool on);
     void setPreviewRate(int msPerFrame);
     // Whether anyone can see the panel. While nobody can (the window hidden
-    // or iconified) nothing is drawn and the preview's tick slows to the
-    // watch for a lost camera and a recording that ended by itself; the
+    // or iconified) nothing is drawn, and a running preview's tick slows to
+    // the watch for a lost camera and a recording that ended by itself; the
     // newest frame is drawn as soon as the panel is seen again.
     void setPanelSeen(bool seen);
     void setScale(bool on) { scale_ = on; }

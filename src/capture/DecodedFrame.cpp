@@ -73,12 +73,15 @@ Frame24 DecodedFrame::makeBitmap() const
     return out;
 }
 
-// Nearest pixels, as a reduced Motion-JPEG frame is drawn: at the panel's
-// size nobody tells them from filtered ones, and they cost half as much.
+// Shrunk to the panel by the nearest pixels, as a reduced Motion-JPEG frame
+// is: at that size nobody tells them from filtered ones, and they cost half
+// as much. Enlarged, they would show as blocks.
 void DecodedFrame::drawScaled(std::uint8_t* pixels, int width, int height, int stride) const
 {
     thread_local Scaler kept;
-    SwsContext* scaler = converter(kept, *frame_, width, height, AV_PIX_FMT_BGRA, SWS_POINT);
+    const bool shrunk = width <= frame_->width && height <= frame_->height;
+    SwsContext* scaler =
+        converter(kept, *frame_, width, height, AV_PIX_FMT_BGRA, shrunk ? SWS_POINT : SWS_FAST_BILINEAR);
     if (!scaler)
         return;
     std::uint8_t* planes[4] = {pixels, nullptr, nullptr, nullptr};

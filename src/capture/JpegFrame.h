@@ -24,8 +24,8 @@ public:
     {
     }
 
-    // True when the markers declare a picture of `size` that libjpeg
-    // decodes; read without decoding any of it, as at every frame.
+    // True when the markers declare a picture of `size`, checked as libjpeg
+    // checks a header; read without decoding any of it, as at every frame.
     static bool readable(const std::uint8_t* data, std::size_t bytes, FrameSize size);
 
     FrameSize size() const override { return size_; }

@@ -7,6 +7,7 @@
 #include "capture/StreamFormat.h"
 
 extern "C" {
+#include <libavcodec/defs.h>
 #include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/imgutils.h>
@@ -137,7 +138,8 @@ bool V4l2Stream::Impl::setFormat(const V4l2Mode& mode, std::string& error)
             error = "無法開啟 " + path + "：攝影機的影像格式無法讀取";
             return false;
         }
-        pool.reset(av_buffer_pool_init(static_cast<std::size_t>(bytes), nullptr));
+        // swscale's vector code reads a little past a picture's last row.
+        pool.reset(av_buffer_pool_init(static_cast<std::size_t>(bytes) + AV_INPUT_BUFFER_PADDING_SIZE, nullptr));
     }
     return true;
 }

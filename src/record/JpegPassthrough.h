@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/FrameSize.h"
+#include "image/JpegHeader.h"
 
 #include <cstdint>
 #include <span>
@@ -21,14 +22,17 @@ public:
     }
 
     // Makes `packet` the camera's picture as the recording keeps it: its
-    // bytes unchanged, with the standard Huffman tables put in before the
-    // scan when it has none (as many cameras send it), so that any player
-    // decodes it. False when the frame must go through the encoder instead:
-    // another size, a coarser quality than the recording's, a kind of JPEG
-    // not every player reads, or damaged.
+    // bytes unchanged up to its end marker, with the standard Huffman tables
+    // put in before the scan when it has none (as many cameras send it), so
+    // that any player decodes it. False when the frame must go through the
+    // encoder instead: another size, coarser than the quality chosen or more
+    // than twice as fine (the files would grow well past what it asks), a
+    // kind of JPEG not every player reads, or damaged.
     bool packetOf(std::span<const std::uint8_t> jpeg, std::vector<std::uint8_t>& packet) const;
 
 private:
+    bool keptAsAsked(const JpegHeader& header) const;
+
     FrameSize size_;
     int encoderQuantiserSum_;
 };

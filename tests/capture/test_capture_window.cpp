@@ -149,10 +149,11 @@ TEST(CaptureWindow, UnseenPanelDrawsNothingYetTheCameraIsWatched)
     EXPECT_EQ(fx.panel.notice(), "攝影機訊號中斷...");
 
     feed->lost = false;
-    feed->deliverNext();
-    fx.window.setPanelSeen(true);
-    fx.clock.advance(50);
+    fx.clock.advance(500);
     EXPECT_EQ(fx.panel.notice(), "");
+    feed->deliverNext();
+    EXPECT_EQ(fx.panel.picture().frame, shown);
+    fx.window.setPanelSeen(true);
     EXPECT_EQ(fx.panel.picture().frame, feed->newest) << "the newest frame, as soon as the panel is seen";
 }
 

@@ -1,10 +1,12 @@
 #include "image/JpegHeader.h"
+#include "record/JpegErrorExit.h"
 #include "record/JpegWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <vector>
 
 namespace varnok::test {
@@ -95,7 +97,11 @@ TEST(JpegHeader, RefusesWhatLibjpegWouldNotDecode)
         {"a quantisation table in a slot beyond the four", [](Bytes& j) { j[markerAt(j, 0xDB) + 4] = 0x05; }},
         {"no height", [](Bytes& j) { j[markerAt(j, 0xC0) + 5] = 0, j[markerAt(j, 0xC0) + 6] = 0; }},
         {"a segment longer than the data", [](Bytes& j) { j[markerAt(j, 0xDB) + 2] = 0xFF; }},
-        {"garbage between segments", [](Bytes& j) { j[markerAt(j, 0xC0)] = 0x12; }},
+        {"no sampling", [](Bytes& j) { j[markerAt(j, 0xC0) + 11] = 0x00; }},
+        {"a quantisation table beyond the four", [](Bytes& j) { j[markerAt(j, 0xC0) + 12] = 4; }},
+        {"cut right after the scan's marker", [](Bytes& j) { j.resize(markerAt(j, 0xDA) + 2); }},
+        {"a scan of a component the frame has not", [](Bytes& j) { j[markerAt(j, 0xDA) + 5] = 9; }},
+        {"more Huffman codes than values", [](Bytes& j) { j[markerAt(j, 0xC4) + 5] = 0xFF; }},
         {"an end before its scan", [](Bytes& j) { j.insert(j.begin() + 2, {0xFF, 0xD9}); }},
     };
     for (const Case& c : cases) {
@@ -105,14 +111,53 @@ TEST(JpegHeader, RefusesWhatLibjpegWouldNotDecode)
     }
 }
 
-TEST(JpegHeader, FillBytesAndRestartMarkersBeforeTheScanAreSkipped)
+TEST(JpegHeader, FillBytesRestartMarkersAndStrayBytesBeforeTheScanAreSkipped)
 {
     Bytes jpeg = cameraJpeg();
     const std::size_t frame = markerAt(jpeg, 0xC0);
-    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(frame), {0xFF, 0xFF, 0xFF, 0xD0});
+    jpeg.insert(jpeg.begin() + static_cast<std::ptrdiff_t>(frame), {0x00, 0x11, 0xFF, 0xFF, 0xFF, 0xD0});
     const auto header = readJpegHeader(jpeg);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->size, (FrameSize{64, 48}));
+}
+
+// Whether libjpeg reads the data's header as a picture.
+bool libjpegReads(const Bytes& jpeg)
+{
+    jpeg_decompress_struct info{};
+    JpegErrorExit error{};
+    info.err = error.install();
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, jpeg.data(), static_cast<unsigned long>(jpeg.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// Frames are told from garbage by their markers alone: none that libjpeg
+// would refuse may pass, whatever a damaged camera sends.
+TEST(JpegHeader, NothingLibjpegRefusesPasses)
+{
+    const Bytes whole = cameraJpeg();
+    const std::size_t scanEnd = markerAt(whole, 0xDA) + 14;
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> place(2, scanEnd - 1);
+    std::uniform_int_distribution<int> byte(0, 255);
+    int accepted = 0;
+    for (int trial = 0; trial < 20000; ++trial) {
+        Bytes jpeg = whole;
+        for (int changes = 1 + trial % 2; changes > 0; --changes)
+            jpeg[place(random)] = static_cast<std::uint8_t>(byte(random));
+        if (!readJpegHeader(jpeg))
+            continue;
+        ++accepted;
+        ASSERT_TRUE(libjpegReads(jpeg)) << "trial " << trial;
+    }
+    EXPECT_GT(accepted, 1000) << "most changes to a picture's data keep it a picture";
 }
 
 }  // namespace

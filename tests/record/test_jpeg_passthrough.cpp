@@ -89,6 +89,10 @@ Bytes ffmpegMjpeg(int quality)
     return {jpeg.begin(), jpeg.end()};
 }
 
+// A recording's quality that keeps pictures about as finely as the pattern
+// camera's of libjpeg's quality 90.
+constexpr int kNearTheCameras = 90;
+
 std::vector<Bytes> patternJpegs(FrameSize size, int quality = 90)
 {
     std::vector<Bytes> jpegs;
@@ -116,34 +120,32 @@ TEST(JpegPassthrough, TheCamerasFramesGoInAsTheySentThemWithHuffmanTablesWhereTh
     struct Case {
         const char* name;
         std::function<Bytes(const Bytes&)> send;  // what the camera makes of libjpeg's picture
-        bool tablesPutBack;  // the packet is libjpeg's picture again, else the camera's
     };
     const Case cases[] = {
-        {"with tables", [](const Bytes& jpeg) { return jpeg; }, false},
-        {"without tables", withoutHuffmanTables, true},
+        {"with tables", [](const Bytes& jpeg) { return jpeg; }},
+        {"without tables", withoutHuffmanTables},
         {"padded with zeros after its end", [](const Bytes& jpeg) {
              Bytes padded = jpeg;
              padded.resize(jpeg.size() + 100);
              return padded;
-         }, false},
+         }},
     };
-    const std::vector<Bytes> made = patternJpegs(kSize);  // libjpeg writes the standard tables
+    // libjpeg writes the standard tables: a packet is its picture again.
+    const std::vector<Bytes> made = patternJpegs(kSize);
     for (const Case& c : cases) {
         std::vector<Bytes> sent;
         for (const Bytes& jpeg : made)
             sent.push_back(c.send(jpeg));
-        const std::vector<Bytes>& expected = c.tablesPutBack ? made : sent;
-        ASSERT_TRUE(!c.tablesPutBack || sent != made) << c.name << ": the tables were not taken out";
         TempFolder folder;
         const fs::path file = folder.path() / "recording.avi";
         const ListFeed camera(framesOf(sent, kSize), kSize);
-        CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, 75});
+        CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, kNearTheCameras});
         ASSERT_EQ(recordFrames(recorder, 10), RecordingEnd{}) << c.name;
         EXPECT_EQ(recorder.stats().passed, recorder.stats().encoded) << c.name;
         const std::vector<Packet> packets = packetsOf(file);
         ASSERT_GE(packets.size(), 10u) << c.name;
         for (std::size_t k = 0; k < packets.size(); ++k) {
-            EXPECT_TRUE(packets[k].bytes == expected[k % expected.size()]) << c.name << ": packet " << k;
+            EXPECT_TRUE(packets[k].bytes == made[k % made.size()]) << c.name << ": packet " << k;
             EXPECT_TRUE(packets[k].key) << c.name << ": packet " << k;
         }
         expectPlays(file, c.name);
@@ -160,7 +162,7 @@ TEST(JpegPassthrough, PreRollAndRepeatedFramesGoInAsTheyCame)
     TempFolder folder;
     const fs::path file = folder.path() / "recording.avi";
     const ListFeed camera({frames[3]}, kSize, false);
-    CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, 75}, 0, preRoll);
+    CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, kNearTheCameras}, 0, preRoll);
     ASSERT_EQ(recordFrames(recorder, 8), RecordingEnd{});
     const RecorderStats stats = recorder.stats();
     EXPECT_EQ(stats.passed, stats.encoded);
@@ -189,7 +191,7 @@ TEST(JpegPassthrough, FramesThatCannotPassAreEncodedIntoTheSameFile)
         TempFolder folder;
         const fs::path file = folder.path() / "recording.avi";
         const ListFeed camera(framesOf(jpegs, c.camera), c.camera);
-        CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, 75});
+        CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, kNearTheCameras});
         ASSERT_EQ(recordFrames(recorder, 12), RecordingEnd{}) << c.name;
         const RecorderStats stats = recorder.stats();
         const std::vector<Packet> packets = packetsOf(file);
@@ -204,21 +206,29 @@ TEST(JpegPassthrough, FramesThatCannotPassAreEncodedIntoTheSameFile)
     }
 }
 
-TEST(JpegPassthrough, OnlyACameraAtLeastAsFineAsTheRecordingsQualityPasses)
+TEST(JpegPassthrough, OnlyACameraAboutAsFineAsTheRecordingsQualityPasses)
 {
     struct Case {
         int cameraQuality;  // libjpeg's
         int recordingQuality;
         bool passes;
     };
-    for (const Case& c : {Case{90, 75, true}, Case{90, 100, false}, Case{50, 75, false}, Case{95, 100, true},
-                          Case{30, 1, true}, Case{20, 50, false}}) {
+    const Case cases[] = {
+        {90, 90, true},   {80, 75, true},   {95, 100, true}, {30, 1, true},
+        {90, 100, false},  // coarser than asked
+        {50, 75, false},   {20, 50, false},
+        {90, 75, false},  // so much finer that the files would grow far past what the quality asks
+        {95, 80, false},
+    };
+    for (const Case& c : cases) {
         const std::string name = "camera " + std::to_string(c.cameraQuality) + ", recording " +
                                  std::to_string(c.recordingQuality);
         const std::vector<Bytes> jpegs = patternJpegs(kSize, c.cameraQuality);
         // What the case says agrees with the tables: the camera's against
         // those the ffmpeg program encodes with at the recording's quality.
-        EXPECT_EQ(c.passes, lumaQuantiserSum(jpegs[0]) <= lumaQuantiserSum(ffmpegMjpeg(c.recordingQuality))) << name;
+        const int cameraSum = lumaQuantiserSum(jpegs[0]);
+        const int encoderSum = lumaQuantiserSum(ffmpegMjpeg(c.recordingQuality));
+        EXPECT_EQ(c.passes, cameraSum <= encoderSum && 2 * cameraSum >= encoderSum) << name;
         TempFolder folder;
         const fs::path file = folder.path() / "recording.avi";
         const ListFeed camera(framesOf(jpegs, kSize), kSize);

@@ -51,8 +51,11 @@ constexpr int kRate = 30;
 constexpr int kDistinctFrames = kRate;  // a second of the demo scene, cycled
 constexpr int kRecordedSeconds = 5;
 constexpr int kFfmpegSeconds = 20;      // frames for the ffmpeg program, so that its start-up counts little
-constexpr int kCameraJpegQuality = 90;  // a camera's usual, finer than the recordings'
+constexpr int kCameraJpegQuality = 90;  // a camera's usual, finer than the recordings' default
 constexpr int kQuality = 75;            // the recordings' default
+// A Motion-JPEG recording's quality about as fine as the camera's: it keeps
+// the camera's frames as they came.
+constexpr int kCamerasQuality = 90;
 
 struct ScratchFolder {
     ScratchFolder() { mkdtemp(path); }
@@ -149,10 +152,10 @@ struct Case {
     const char* ffmpegOutput;
 };
 
-// The quantiser scale the recorder's encoder uses at kQuality.
-std::string ffmpegScale()
+// The quantiser scale the recorder's encoder uses at a quality.
+std::string ffmpegScale(int quality)
 {
-    return std::to_string(2 + (100 - kQuality) * 29 / 99);
+    return std::to_string(2 + (100 - quality) * 29 / 99);
 }
 
 const Case kCases[] = {
@@ -160,8 +163,8 @@ const Case kCases[] = {
      "-f rawvideo -pix_fmt yuyv422 -s 640x480", "-c:v mpeg4 -g 30"},
     {"Motion-JPEG 1280x720 to MPEG-4", Camera::Jpeg, {1280, 720}, {VideoCodec::Mpeg4Part2, kQuality}, "-f mjpeg",
      "-c:v mpeg4 -g 30"},
-    {"Motion-JPEG 1280x720 to Motion JPEG", Camera::Jpeg, {1280, 720}, {VideoCodec::MotionJpeg, kQuality}, "-f mjpeg",
-     "-c:v mjpeg -pix_fmt yuvj420p"},
+    {"Motion-JPEG 1280x720 to Motion JPEG", Camera::Jpeg, {1280, 720}, {VideoCodec::MotionJpeg, kCamerasQuality},
+     "-f mjpeg", "-c:v mjpeg -pix_fmt yuvj420p"},
 };
 
 // The frames of a case, and the same frames in a file for the ffmpeg program.
@@ -195,7 +198,8 @@ Frames makeFrames(const Case& c, const std::string& ffmpegInput)
 double ffmpegCpuPerSecond(const Case& c, const std::string& input, const std::string& output)
 {
     const std::string command = std::string("ffmpeg -v error -y -threads 1 ") + c.ffmpegInput + " -framerate 30 -i " +
-                                input + " -threads 1 " + c.ffmpegOutput + " -q:v " + ffmpegScale() + " " + output;
+                                input + " -threads 1 " + c.ffmpegOutput + " -q:v " +
+                                ffmpegScale(c.compression.quality) + " " + output;
     const double before = cpuSeconds(RUSAGE_CHILDREN);
     if (std::system(command.c_str()) != 0)
         return -1;

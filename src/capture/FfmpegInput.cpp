@@ -7,6 +7,7 @@
 #include "capture/JpegFrame.h"
 #include "capture/NetworkAddress.h"
 #include "capture/PipeInput.h"
+#include "record/FfmpegHandles.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -38,25 +39,12 @@ int interruptRequested(void* stop)
     return static_cast<const std::atomic<bool>*>(stop)->load() ? 1 : 0;
 }
 
-struct FormatCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
-struct CodecCloser {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-
 }  // namespace
 
 struct FfmpegInput::Impl {
     std::unique_ptr<PipeInput> pipe;  // read by `format`: goes after it
     std::unique_ptr<AVFormatContext, FormatCloser> format;
-    std::unique_ptr<AVCodecContext, CodecCloser> decoder;
+    std::unique_ptr<AVCodecContext, CodecFree> decoder;
     std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
     std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
     int stream = -1;

@@ -1,6 +1,7 @@
 #include "capture/FirstPictureSize.h"
 
 #include "image/JpegHeader.h"
+#include "record/FfmpegHandles.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -41,10 +42,6 @@ std::optional<FrameSize> headerSize(AVCodecID codec, const std::uint8_t* data, s
         return pngSize(data, bytes);
     return std::nullopt;
 }
-
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 }  // namespace
 

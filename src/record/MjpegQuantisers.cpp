@@ -1,6 +1,7 @@
 #include "record/MjpegQuantisers.h"
 
 #include "image/JpegHeader.h"
+#include "record/FfmpegHandles.h"
 #include "record/VideoEncoder.h"
 
 extern "C" {
@@ -13,16 +14,6 @@ extern "C" {
 
 namespace varnok {
 namespace {
-
-struct ContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 // A mid-grey picture in the encoder's format (4:2:0).
 std::unique_ptr<AVFrame, FrameFree> greyPicture(const AVCodecContext& encoder)
@@ -49,7 +40,7 @@ std::unique_ptr<AVFrame, FrameFree> greyPicture(const AVCodecContext& encoder)
 std::optional<int> mjpegLumaQuantiserSum(int quality)
 {
     std::string error;
-    const std::unique_ptr<AVCodecContext, ContextFree> encoder(
+    const std::unique_ptr<AVCodecContext, CodecFree> encoder(
         openVideoEncoder(Compression{VideoCodec::MotionJpeg, quality}, {16, 16}, 30, false, error));
     if (!encoder)
         return std::nullopt;

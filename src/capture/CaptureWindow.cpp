@@ -148,7 +148,7 @@ void CaptureWindow::setPanelSeen(bool seen)
     updatePreviewTimer();
     // What came while unseen is drawn at once, not after a tick that a slow
     // preview rate may leave a second away.
-    if (seen && runningRateMs_ > 0 && !signalLost_)
+    if (seen && previewing() && !signalLost_)
         paintNewest();
 }
 
@@ -255,10 +255,14 @@ void CaptureWindow::applyPreRoll()
                              preRollRate_ > 0 ? preRollRate_ : CompressedRecorder::framesPerSecondOf(*source_));
 }
 
+bool CaptureWindow::previewing() const
+{
+    return (preview_ || overlay_) && source_ && previewRateMs_ > 0;
+}
+
 void CaptureWindow::updatePreviewTimer()
 {
-    const bool previewing = (preview_ || overlay_) && source_ && previewRateMs_ > 0;
-    const int rate = !previewing ? 0 : panelSeen_ ? previewRateMs_ : std::max(previewRateMs_, kUnseenWatchMs);
+    const int rate = !previewing() ? 0 : panelSeen_ ? previewRateMs_ : std::max(previewRateMs_, kUnseenWatchMs);
     if (rate == runningRateMs_)
         return;
     runningRateMs_ = rate;

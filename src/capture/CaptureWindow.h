@@ -147,6 +147,7 @@ private:
     void finishConnect(bool connected);
     void useSource(std::unique_ptr<FrameSource> source, int driverIndex);
     void applyPreRoll();
+    bool previewing() const;
     void updatePreviewTimer();
     void previewTick();
     void watchCamera();

@@ -35,9 +35,10 @@ std::optional<FrameSize> pngSize(const std::uint8_t* data, std::size_t bytes)
 
 std::optional<FrameSize> headerSize(AVCodecID codec, const std::uint8_t* data, std::size_t bytes)
 {
-    if (codec == AV_CODEC_ID_MJPEG)
-        if (const auto header = readJpegHeader({data, bytes}))
-            return header->size;
+    if (codec == AV_CODEC_ID_MJPEG) {
+        const auto header = readJpegHeader({data, bytes});
+        return header ? std::optional(header->size) : std::nullopt;
+    }
     if (codec == AV_CODEC_ID_PNG)
         return pngSize(data, bytes);
     return std::nullopt;

@@ -15,8 +15,8 @@ constexpr int kMostReserveMiB = 1 << 30;
 // Bytes an ordinary program may still write on the filesystem of `folder`;
 // nothing when that cannot be told (the folder is gone).
 std::optional<std::uint64_t> freeBytes(const std::string& folder);
-// The size of the filesystem holding `folder`, as an ordinary program sees
-// it; nothing when that cannot be told. A reserve past it can never be kept.
+// The whole size of the filesystem holding `folder`; nothing when that
+// cannot be told. A reserve past it can never be kept.
 std::optional<std::uint64_t> diskBytes(const std::string& folder);
 
 // True when `bytes` more still leave the reserve free. A folder whose free

@@ -30,12 +30,14 @@ std::string oldestKeptStamp(const LocalTime& now, int days);
 
 // Removes the monitor's files in `folder`, oldest first, until none is
 // stamped before `oldestKept` (when the days limit is on) and together they
-// hold no more than the GiB limit. A file being written stays, and counts.
+// hold no more than the GiB limit; past that limit, down to 98 % of it. A
+// file being written stays, and counts.
 SweepResult sweepFolder(const std::string& folder, const RetentionLimits& limits, const std::string& oldestKept);
 
 // Removes the monitor's files in `folder`, oldest first, until `wantedFree`
-// bytes are free on its filesystem or none is left that may go. A file being
-// written stays. Unlinks only: quick enough for the window's thread.
+// bytes are free on its filesystem; none at all when removing every one that
+// may go would not free that much. A file being written stays. Unlinks
+// only: quick enough for the window's thread.
 SweepResult makeRoom(const std::string& folder, std::uint64_t wantedFree);
 
 }  // namespace varnok

@@ -45,7 +45,6 @@ void TForm1::CheckBox4Click()
     if (CheckBox3.checked()) {
         CheckBox5.setEnabled(false);
     } else if (CheckBox4.checked()) {
-        diskFullTold_ = false;
         CheckBox5.setEnabled(false);
         log(logtext::frameSequenceModeOn(wholeNumber(Edit3.text())));
     } else {
@@ -83,7 +82,7 @@ void TForm1::recordFrameSequence()
     clip_->frameBytes = avi->FrameFormat.biSizeImage;
     clip_->framesLeft = last < 0 ? 0 : last + 1;
     auto preRoll = preRollOfSize(SendCapture(state.CaptureWnd.get(), &CaptureWindow::takePreRoll), clip_->size);
-    if (!preRoll.empty() && !diskHasRoom(clip_->frameBytes * (preRoll.size() + 1)))
+    if (!preRoll.empty() && !roomLeft(clip_->frameBytes * (preRoll.size() + 1)))
         preRoll.clear();  // the reserve stays whole: the clip begins at the change, and likely ends there
     clip_->writer = std::make_unique<ClipWriter>(std::move(avi), std::move(preRoll));
     clip_->path = path;
@@ -118,8 +117,10 @@ void TForm1::takeClipFrame(ClipInProgress& clip)
         log(logtext::kClipEndedBySizeChange);
         return endClip(true);
     }
-    if (!diskHasRoom(clip.frameBytes * (clip.writer->waiting() + 1)))
+    if (!roomLeft(clip.frameBytes * (clip.writer->waiting() + 1))) {
+        log(logtext::kDiskFull);
         return endClip(true);  // a short clip, closed whole
+    }
     clip.writer->write(newest.frame);
     clip.last = newest.frame;
     if (--clip.framesLeft == 0)

@@ -28,7 +28,6 @@ void TForm1::CheckBox5Click()
 {
     applyPreRoll();
     if (CheckBox5.checked()) {
-        diskFullTold_ = false;
         CheckBox3.setEnabled(false);
         CheckBox4.setEnabled(false);
         Edit3.setEnabled(false);

@@ -5,6 +5,7 @@
 #include "events/IndexWriter.h"
 #include "record/ErrnoText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,14 @@ inline constexpr std::string_view kWaitingForCamera = "攝影機尚未就緒，�
 inline constexpr std::string_view kCameraBack = "攝影機恢復...";
 // A recording or snapshot refused, or ended early, to keep the disk's reserve.
 inline constexpr std::string_view kDiskFull = "磁碟空間不足...";
+// Refusals for the reserve are told at most once a minute: the first at once,
+// then how many more the minute refused.
+inline std::string recordingsRefused(int leftOut)
+{
+    if (leftOut == 0)
+        return std::string(kDiskFull);
+    return std::string(kDiskFull) + " (一分鐘內另有 " + std::to_string(leftOut) + " 次)";
+}
 // A recording left unfinished by a crash, finished at start-up.
 inline std::string recordingRepaired(std::string_view name, std::uint32_t frames)
 {
@@ -46,14 +55,18 @@ inline std::string emptyRecordingRemoved(std::string_view name)
     return "刪除沒有完整畫格的影片 " + std::string(name);
 }
 // Old snapshots and recordings removed by one sweep, or to keep the reserve:
-// how many, and the space they took in MiB with one decimal, whatever the
-// locale: "已刪除舊檔 3 個，釋放 1.5 MB".
+// how many, and the space they took, whatever the locale: in MiB with one
+// decimal ("已刪除舊檔 3 個，釋放 1.5 MB"), or under one MiB in whole KiB,
+// never 0 for something ("已刪除舊檔 1 個，釋放 12 KB").
 inline std::string oldFilesRemoved(int files, std::uint64_t bytes)
 {
+    const std::string told = "已刪除舊檔 " + std::to_string(files) + " 個，釋放 ";
+    if (bytes < (1u << 20))
+        return told + std::to_string(bytes == 0 ? 0 : std::max<std::uint64_t>(1, (bytes + 512) >> 10)) + " KB";
     char mib[32];
     const auto end = std::to_chars(mib, mib + sizeof mib, static_cast<double>(bytes) / (1 << 20),
                                    std::chars_format::fixed, 1).ptr;
-    return "已刪除舊檔 " + std::to_string(files) + " 個，釋放 " + std::string(mib, end) + " MB";
+    return told + std::string(mib, end) + " MB";
 }
 // A snapshot series still timed after capture was stopped.
 inline constexpr std::string_view kSnapshotsEndedWithCapture = "攝影機已關閉，抓圖結束...";

@@ -33,7 +33,6 @@ void TForm1::CheckBox3Click()
 {
     applyPreRoll();
     if (CheckBox3.checked()) {
-        diskFullTold_ = false;
         log(logtext::snapshotModeOn(Edit7.text()));
         CheckBox5.setEnabled(false);
         Edit7.setEnabled(false);
@@ -98,14 +97,17 @@ void TForm1::takeSnapshot()
 
 bool TForm1::diskHasRoom(std::uint64_t bytes)
 {
-    if (roomFor(saveFolder(), services_.diskReserve, bytes) || freeRoomFor(bytes)) {
-        diskFullTold_ = false;
+    if (roomLeft(bytes))
         return true;
-    }
-    // Every measurement that sees a change asks again; a full disk is news once.
-    if (!std::exchange(diskFullTold_, true))
-        log(logtext::kDiskFull);
+    // Every measurement that sees a change asks again: a line each would
+    // bury the log.
+    reserveRefusals_.happened();
     return false;
+}
+
+bool TForm1::roomLeft(std::uint64_t bytes)
+{
+    return roomFor(saveFolder(), services_.diskReserve, bytes) || freeRoomFor(bytes);
 }
 
 }  // namespace varnok

@@ -10,6 +10,7 @@ namespace {
 // Notes come from the starter's thread; a second's delay in the log is of no
 // matter, and the window's thread never waits for them.
 constexpr int kProgramNotesPollMs = 1000;
+constexpr int kRefusalsToldEveryMs = 60 * 1000;
 
 }  // namespace
 
@@ -35,6 +36,8 @@ TForm1::TForm1(FormServices services)
       sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
       indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
       busPoll_(services_.timers.createSlot([this] { runEvent([this] { pollHomeBus(); }); })),
+      reserveRefusals_(services_.timers, kRefusalsToldEveryMs,
+                       [this](int leftOut) { log(logtext::recordingsRefused(leftOut)); }),
       lightSettle_(services_.timers.createSlot([this] {
           lightSettle_->stop();
           lightSettled_ = true;

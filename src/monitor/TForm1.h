@@ -11,6 +11,7 @@
 #include "controls/HandlerRunner.h"
 #include "controls/LocalTime.h"
 #include "controls/TTimer.h"
+#include "controls/ThrottledNote.h"
 #include "controls/TimerHost.h"
 #include "detect/ChangeFilter.h"
 #include "detect/IgnoreMask.h"
@@ -269,8 +270,13 @@ private:
     // Why a handler that needs a frame got none: the camera is lost (a box
     // the first time, quietly afterwards) or sent none in time.
     std::exception_ptr missingFrameError(CaptureWindow* window);
-    // False, with the log line, when `bytes` more would eat into the reserve.
+    // For a recording or snapshot about to start: false, told in the log at
+    // most once a minute with the number of those refused meanwhile, when
+    // `bytes` more would eat into the reserve.
     bool diskHasRoom(std::uint64_t bytes = 0);
+    // True when `bytes` more leave the reserve free, once retention made the
+    // room it can.
+    bool roomLeft(std::uint64_t bytes);
     // Where recordings go: the chosen folder, else the default one.
     std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
     // Recordings a crash or a power loss left unfinished become playable
@@ -317,7 +323,6 @@ private:
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
-    bool diskFullTold_ = false;  // since the disk last had room or a mode was ticked
     bool startPending_ = false;  // a start waits for the camera to answer
     bool unattendedTicks_ = false;  // ticked once the unattended start's camera answers
     bool unattendedRun_ = false;    // the pending start is the unattended one
@@ -354,6 +359,7 @@ private:
     GreyPicture paintedZones_;
     IgnoreMask ignoreMask_;  // the painted zones at the size last measured
     ChangeFilter filter_;
+    ThrottledNote reserveRefusals_;
     std::unique_ptr<TimerHost::Slot> lightSettle_;  // from a light change until it had time to settle
     bool lightSettled_ = false;
 

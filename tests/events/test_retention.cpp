@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 using namespace std::chrono;
 
 const LocalTime kNow{2024, 3, 10, 12, 0, 0, 0};
+constexpr double kSweptDownTo = 0.98;
 constexpr minutes kApart{288};  // 200 files over 40 days
 
 LocalTime localAt(sys_seconds time)
@@ -150,14 +151,14 @@ TEST(RetentionSweep, TheOldestGoUntilBothLimitsHoldAndNothingElseIsTouched)
         if (c.days > 0 && oldestKept) {
             EXPECT_LE(oldestKept->age, days{c.days}) << oldestKept->path;
         }
-        if (c.gib > 0) {
-            EXPECT_LE(keptBytes, c.gib * (1 << 30));
+        if (c.gib > 0 && goneBytes > 0) {
+            EXPECT_LE(keptBytes, kSweptDownTo * c.gib * (1 << 30)) << "down to the margin under the limit";
         }
-        // The youngest that went had to: too old, or the size over the limit without it.
+        // The youngest that went had to: too old, or the size over the margin without it.
         if (!youngestGone)
             continue;
         const bool tooOld = c.days > 0 && youngestGone->age > days{c.days};
-        const bool tooMuch = c.gib > 0 && keptBytes + youngestGone->bytes > c.gib * (1 << 30);
+        const bool tooMuch = c.gib > 0 && keptBytes + youngestGone->bytes > kSweptDownTo * c.gib * (1 << 30);
         EXPECT_TRUE(tooOld || tooMuch) << youngestGone->path << " went for nothing";
     }
 }
@@ -194,6 +195,48 @@ TEST(RetentionSweep, MakingRoomTakesTheOldestAsManyAsNeeded)
     EXPECT_TRUE(fs::exists(files[0])) << "being written";
     for (int n = 1; n < 8; ++n)
         EXPECT_EQ(fs::exists(files[n]), n > 3) << files[n];
+}
+
+TEST(RetentionSweep, ASweepAtTheSizeLimitLeavesAMarginSoTheNextFileSweepsNothing)
+{
+    SmallDisk disk(4 << 20);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    const double gib = (1000.0 * 1024) / (1 << 30);  // 1000 KiB
+    for (int n = 0; n < 11; ++n)
+        writeBytes(disk.path() / ("2024-03-0" + std::to_string(n % 9 + 1) + "(08-00-0" + std::to_string(n / 9) +
+                                  ").jpg"),
+                   100 << 10);
+    const std::string noDays = oldestKeptStamp(kNow, 0);
+    EXPECT_EQ(sweepFolder(disk.path(), {0, gib}, noDays).files, 2) << "1100 KiB down to 980 KiB at most";
+
+    writeBytes(disk.path() / "2024-03-10(11-00-00).jpg", 10 << 10);  // the next snapshot: 910 KiB
+    EXPECT_EQ(sweepFolder(disk.path(), {0, gib}, noDays).files, 0);
+    writeBytes(disk.path() / "2024-03-10(11-00-01).jpg", 100 << 10);  // 1010 KiB: over again
+    EXPECT_EQ(sweepFolder(disk.path(), {0, gib}, noDays).files, 1);
+}
+
+TEST(RetentionSweep, MakingRoomThatCannotReachTheReserveDeletesNothing)
+{
+    SmallDisk disk(1 << 20);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    std::vector<fs::path> files;
+    for (int n = 0; n < 8; ++n) {
+        files.push_back(disk.path() / ("2024-03-0" + std::to_string(n + 1) + "(08-00-00).jpg"));
+        writeBytes(files.back(), 100 << 10);
+    }
+    const HeldLock lock(files[7]);
+    struct Case {
+        const char* what;
+        std::uint64_t wanted;
+    };
+    for (const Case& c : {Case{"more than the disk holds", 2u << 20},
+                          Case{"more than all but the one being written free", *freeBytes(disk.path()) + (750 << 10)}}) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(makeRoom(disk.path(), c.wanted).files, 0);
+        for (const fs::path& path : files)
+            EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_EQ(makeRoom(disk.path(), *freeBytes(disk.path()) + (650 << 10)).files, 7) << "all that may go reach it";
 }
 
 TEST(RetentionSweep, OnlyTheMonitorsNamesHaveAPlace)

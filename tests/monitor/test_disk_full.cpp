@@ -45,7 +45,12 @@ TEST(DiskReserve, NoRecordingStartsBelowItAndMonitoringGoesOn)
         run.tickMode(mode);
         run.respondToArmedChange();
         run.clock.advance(3000);
-        EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull), 2u) << "said again for a mode ticked anew";
+        EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull), 1u) << "at most a line a minute";
+        run.clock.advance(60000);
+        EXPECT_EQ(countOf(run.form->Memo1.text(), kDiskFull + " (一分鐘內另有 "), 1u)
+            << "the refusals of the minute counted\n" << run.form->Memo1.text();
+        run.clock.advance(5 * 60000);
+        EXPECT_LE(countOf(run.form->Memo1.text(), kDiskFull), 7u) << "a line a minute, however many refusals";
     }
 }
 

@@ -66,7 +66,7 @@ TEST(RetentionInMonitor, AtStartThenHourlyTheOldFilesGoWithOneLineASweep)
     EXPECT_TRUE(fs::exists(later)) << "no sweep before the hour";
     fx.clock.advance(60 * 1000);
     ASSERT_TRUE(fx.waitFor([&] { return countOf(fx.form->Memo1.text(), kRemoved) == 2; }, 60s));
-    EXPECT_EQ(countOf(fx.form->Memo1.text(), "已刪除舊檔 1 個，釋放 0.5 MB"), 1u) << fx.form->Memo1.text();
+    EXPECT_EQ(countOf(fx.form->Memo1.text(), "已刪除舊檔 1 個，釋放 512 KB"), 1u) << fx.form->Memo1.text();
     EXPECT_FALSE(fs::exists(later));
     EXPECT_TRUE(fs::exists(recent[0])) << "30 days old, and a day older by the clock: kept, by the name's time";
 }
@@ -83,7 +83,7 @@ TEST(RetentionInMonitor, EachFileClosedSweeps)
         ASSERT_TRUE(run.waitFor([&] { return countOf(run.form->Memo1.text(), kRemoved) == 1; }, 60s))
             << static_cast<int>(mode);
         EXPECT_FALSE(fs::exists(old));
-        EXPECT_EQ(countOf(run.form->Memo1.text(), "已刪除舊檔 1 個，釋放 0.5 MB"), 1u);
+        EXPECT_EQ(countOf(run.form->Memo1.text(), "已刪除舊檔 1 個，釋放 512 KB"), 1u);
         EXPECT_FALSE(filesIn(folder.path()).empty()) << "the new file stays";
         run.untickModes();
         run.untilClipClosed();
@@ -119,7 +119,7 @@ TEST(RetentionInMonitor, AFullDiskGivesTheOldestFilesToTheRecording)
         Mode mode;
         const char* line;  // the log line, where the room needed is known
     };
-    for (const Case c : {Case{Mode::Snapshots, "已刪除舊檔 3 個，釋放 0.6 MB"}, Case{Mode::Clip, nullptr}}) {
+    for (const Case c : {Case{Mode::Snapshots, "已刪除舊檔 3 個，釋放 600 KB"}, Case{Mode::Clip, nullptr}}) {
         SmallDisk disk(4 << 20);
         SKIP_WITHOUT_SMALL_DISK(disk);
         RecordingInto run(disk.path(), c.mode, 1 << 20);
@@ -160,6 +160,26 @@ TEST(RetentionInMonitor, AFullDiskGivesTheOldestFilesToTheRecording)
             EXPECT_EQ(probeVideo(clip->string(), "nb_frames"), "nb_frames=101\n") << "whole, not cut short";
         }
     }
+}
+
+// A reserve that deleting every old file could not leave free: they all stay,
+// and the recording is refused as it would be without retention.
+TEST(RetentionInMonitor, AReserveOutOfReachDeletesNothing)
+{
+    SmallDisk disk(4 << 20);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    RecordingInto run(disk.path(), Mode::Snapshots, 8 << 20);
+    std::vector<fs::path> old;
+    for (int day = 10; day < 15; ++day)
+        old.push_back(writeFile(disk.path(), "2008-02-" + std::to_string(day) + "(12-00-00).jpg", 200 << 10));
+    run.form->keepRecordings({0, 100});  // on, and neither limit near
+
+    run.respondToArmedChange();
+    ASSERT_TRUE(run.waitFor([&] { return countOf(run.form->Memo1.text(), "磁碟空間不足...") == 1; }, 60s));
+    EXPECT_EQ(countOf(run.form->Memo1.text(), kRemoved), 0u) << run.form->Memo1.text();
+    for (const fs::path& path : old)
+        EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_EQ(filesIn(disk.path()).size(), old.size()) << "nothing recorded";
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ public:
     void log(std::string_view message);
     // The save folder, as if chosen in the folder browser.
     void useSaveFolder(std::string folder);
+    // Where recordings go: the chosen folder, else the default one.
+    std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
 
     // Start-up and status bar (StartupHandlers)
     void FormCreate();
@@ -271,8 +273,6 @@ private:
     std::exception_ptr missingFrameError(CaptureWindow* window);
     // False, with the log line, when `bytes` more would eat into the reserve.
     bool diskHasRoom(std::uint64_t bytes = 0);
-    // Where recordings go: the chosen folder, else the default one.
-    std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
     // Recordings a crash or a power loss left unfinished become playable
     // again, repaired off the window's thread; logged once done.
     void repairUnfinishedRecordings();

@@ -9,9 +9,9 @@ namespace {
 constexpr std::string_view kPlain = "mqtt://";
 constexpr std::string_view kTls = "mqtts://";
 
-[[noreturn]] void refuse(const std::string& why)
+[[noreturn]] void refuse(MqttAddressFault fault, const std::string& why)
 {
-    throw std::invalid_argument(why);
+    throw MqttAddressError(fault, why);
 }
 
 int portNumber(std::string_view text)
@@ -19,7 +19,7 @@ int portNumber(std::string_view text)
     int port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (text.empty() || error != std::errc{} || end != text.data() + text.size() || port < 1 || port > 65535)
-        refuse("the port must be a number from 1 to 65535");
+        refuse(MqttAddressFault::Port, "the port must be a number from 1 to 65535");
     return port;
 }
 
@@ -31,24 +31,24 @@ void readHostAndPort(std::string_view hostPort, MqttAddress& address)
     if (hostPort.starts_with('[')) {
         const std::size_t close = hostPort.find(']');
         if (close == std::string_view::npos)
-            refuse("an IPv6 address must end with ']'");
+            refuse(MqttAddressFault::OpenBracket, "an IPv6 address must end with ']'");
         host = hostPort.substr(1, close - 1);
         const std::string_view rest = hostPort.substr(close + 1);
         if (!rest.empty() && !rest.starts_with(':'))
-            refuse("only a port may follow the address");
+            refuse(MqttAddressFault::AfterBracket, "only a port may follow the address");
         port = rest.empty() ? rest : rest.substr(1);
         if (!rest.empty() && port.empty())
-            refuse("the port must be a number from 1 to 65535");
+            refuse(MqttAddressFault::Port, "the port must be a number from 1 to 65535");
     } else if (hostPort.find(':') != hostPort.rfind(':')) {
-        refuse("an IPv6 address must be in brackets: [address]:port");
+        refuse(MqttAddressFault::BareIpv6, "an IPv6 address must be in brackets: [address]:port");
     } else if (const std::size_t colon = hostPort.rfind(':'); colon != std::string_view::npos) {
         host = hostPort.substr(0, colon);
         port = hostPort.substr(colon + 1);
         if (port.empty())
-            refuse("the port must be a number from 1 to 65535");
+            refuse(MqttAddressFault::Port, "the port must be a number from 1 to 65535");
     }
     if (host.empty())
-        refuse("the address names no host");
+        refuse(MqttAddressFault::NoHost, "the address names no host");
     address.host = std::string(host);
     address.port = port.empty() ? (address.tls ? kMqttTlsPort : kMqttPort) : portNumber(port);
 }
@@ -71,18 +71,19 @@ MqttAddress parseMqttAddress(std::string_view url)
     } else if (url.starts_with(kPlain)) {
         url.remove_prefix(kPlain.size());
     } else {
-        refuse("the address must begin with mqtt:// or mqtts://");
+        refuse(MqttAddressFault::Scheme, "the address must begin with mqtt:// or mqtts://");
     }
     if (url.ends_with('/'))
         url.remove_suffix(1);
     if (url.find_first_of("/?#") != std::string_view::npos)
-        refuse("the address takes no path");
+        refuse(MqttAddressFault::Path, "the address takes no path");
     if (const std::size_t at = url.rfind('@'); at != std::string_view::npos) {
         const std::string_view user = url.substr(0, at);
         if (user.find(':') != std::string_view::npos)
-            refuse("a password in the address would be seen by others: give it in a password file");
+            refuse(MqttAddressFault::Password,
+                   "a password in the address would be seen by others: give it in a password file");
         if (user.empty())
-            refuse("the user name before '@' is empty");
+            refuse(MqttAddressFault::EmptyUser, "the user name before '@' is empty");
         address.user = std::string(user);
         url.remove_prefix(at + 1);
     }

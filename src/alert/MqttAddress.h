@@ -1,5 +1,6 @@
 #pragma once
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,29 @@ struct MqttAddress {
 inline constexpr int kMqttPort = 1883;
 inline constexpr int kMqttTlsPort = 8883;
 
-// Throws std::invalid_argument saying what is wrong. A password in the
-// address is refused: it would show in the process list and the settings.
+// What is wrong with an address, for each reader to say in its own words.
+enum class MqttAddressFault {
+    Scheme,           // neither mqtt:// nor mqtts://
+    Path,             // a path, query or fragment after the host
+    Password,         // user:password@
+    EmptyUser,        // @ with no user before it
+    Port,             // not a number from 1 to 65535
+    OpenBracket,      // [v6 without its ]
+    AfterBracket,     // something other than :port after [v6]
+    BareIpv6,         // a v6 address without brackets
+    NoHost,
+};
+
+// The refusal of an address: what() says it in English, for the command
+// line; `fault` lets the window say it in its own language.
+class MqttAddressError : public std::invalid_argument {
+public:
+    MqttAddressError(MqttAddressFault kind, const std::string& why) : std::invalid_argument(why), fault(kind) {}
+    MqttAddressFault fault;
+};
+
+// Throws MqttAddressError. A password in the address is refused: it would
+// show in the process list and the settings.
 MqttAddress parseMqttAddress(std::string_view url);
 
 }  // namespace varnok

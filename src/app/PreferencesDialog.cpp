@@ -1,17 +1,16 @@
 #include "app/PreferencesDialog.h"
 
-#include "alert/MqttAddress.h"
 #include "alert/MqttTopics.h"
 #include "app/Accessibility.h"
+#include "app/PreferenceProblems.h"
 #include "app/QtText.h"
+#include "record/FreeSpace.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <stdexcept>
 
 namespace varnok {
 namespace {
@@ -21,25 +20,20 @@ std::string typed(const QLineEdit& field)
     return toUtf8(field.text().trimmed());
 }
 
-void bind(QSpinBox& box, int most, const QString& none = {})
+// Numbers apply once typed whole, not at each digit.
+template <typename Field, typename Number>
+void bind(Field& box, Number least, Number most, const QString& none = {})
 {
-    box.setRange(0, most);
+    box.setBounds(least, most);
     box.setSpecialValueText(none);
+    box.setKeyboardTracking(false);
 }
 
-// Why the MQTT field's text cannot serve; empty when it can.
-std::string mqttProblem(std::string MqttChoice::*part, const std::string& text)
+// A placeholder may be cut off by its field's width: the tooltip has it whole.
+void hint(QLineEdit& field, const QString& text)
 {
-    if (text.empty())
-        return {};
-    if (part == &MqttChoice::name)
-        return validMqttName(text) ? std::string() : "名稱不可含 / + # 或控制字元";
-    try {
-        parseMqttAddress(text);
-        return {};
-    } catch (const std::invalid_argument& error) {
-        return std::string("伺服器位址不正確: ") + error.what();
-    }
+    field.setPlaceholderText(text);
+    field.setToolTip(text);
 }
 
 QString passwordPlaceText(MqttConnector::PasswordPlace place)
@@ -63,44 +57,77 @@ QString passwordPlaceText(MqttConnector::PasswordPlace place)
 
 PreferencesDialog::PreferencesDialog(std::function<Preferences()> current,
                                      std::function<void(const Preferences&)> choose,
-                                     QWidget* parent)
-    : QDialog(parent), current_(std::move(current)), choose_(std::move(choose))
+                                     std::function<std::string()> saveFolder, QWidget* parent)
+    : QDialog(parent), current_(std::move(current)), choose_(std::move(choose)), saveFolder_(std::move(saveFolder))
 {
     setWindowTitle(QStringLiteral("偏好設定"));
     build();
+    connectFields();
+}
+
+void PreferencesDialog::connectFields()
+{
     connect(&keepDays_, &QSpinBox::valueChanged, this, [this](int days) {
-        change(&Preferences::retention, {days, current_().retention.gib});
+        if (judgeBounds(keepDays_))
+            change(&Preferences::retention, {days, current_().retention.gib});
     });
     connect(&keepGiB_, &QDoubleSpinBox::valueChanged, this, [this](double gib) {
-        change(&Preferences::retention, {current_().retention.days, gib});
+        if (judgeBounds(keepGiB_))
+            change(&Preferences::retention, {current_().retention.days, gib});
     });
-    connect(&reserveMiB_, &QSpinBox::valueChanged, this, [this](int mib) { change(&Preferences::reserveMiB, mib); });
-    connect(&preRoll_, &QSpinBox::valueChanged, this,
-            [this](int seconds) { change(&Preferences::preRollSeconds, seconds); });
+    connect(&reserveMiB_, &QSpinBox::valueChanged, this, [this](int mib) { chooseReserve(mib); });
+    connect(&preRoll_, &QSpinBox::valueChanged, this, [this](int seconds) {
+        if (judgeBounds(preRoll_))
+            change(&Preferences::preRollSeconds, seconds);
+    });
     connect(&messenger_, &QLineEdit::editingFinished, this,
-            [this] { change(&Preferences::messenger, typed(messenger_)); });
-    connect(&onEvent_, &QLineEdit::editingFinished, this, [this] { change(&Preferences::onEvent, typed(onEvent_)); });
+            [this] { chooseProgram(messenger_, &Preferences::messenger); });
+    connect(&onEvent_, &QLineEdit::editingFinished, this, [this] { chooseProgram(onEvent_, &Preferences::onEvent); });
     connect(&keepScreenOn_, &QCheckBox::toggled, this, [this](bool on) { change(&Preferences::keepScreenOn, on); });
     connect(&lightGuard_, &QCheckBox::toggled, this, [this](bool on) { change(&Preferences::lightGuard, on); });
-    connect(&requiredChanges_, &QSpinBox::valueChanged, this,
-            [this](int count) { change(&Preferences::requiredChanges, count); });
-    connect(&alertCooldown_, &QSpinBox::valueChanged, this,
-            [this](int seconds) { change(&Preferences::alertCooldown, seconds); });
+    connect(&requiredChanges_, &QSpinBox::valueChanged, this, [this](int count) {
+        if (judgeBounds(requiredChanges_))
+            change(&Preferences::requiredChanges, count);
+    });
+    connect(&alertCooldown_, &QSpinBox::valueChanged, this, [this](int seconds) {
+        if (judgeBounds(alertCooldown_))
+            change(&Preferences::alertCooldown, seconds);
+    });
     connect(&mqttUrl_, &QLineEdit::editingFinished, this, [this] { chooseMqtt(mqttUrl_, &MqttChoice::url); });
     connect(&mqttName_, &QLineEdit::editingFinished, this, [this] { chooseMqtt(mqttName_, &MqttChoice::name); });
 }
 
+bool PreferencesDialog::judge(QWidget& field, const std::string& problem)
+{
+    return problems_.judge(field, toQString(problem));
+}
+
+// The disk is asked here, on the window's thread, as it is before each
+// recording: its size is one statvfs, and the reserve is changed rarely.
+void PreferencesDialog::chooseReserve(int mib)
+{
+    if (judgeBounds(reserveMiB_) && judge(reserveMiB_, reserveProblem(mib, diskBytes(saveFolder_()))))
+        change(&Preferences::reserveMiB, mib);
+}
+
+void PreferencesDialog::chooseProgram(QLineEdit& field, std::string Preferences::*setting)
+{
+    const std::string program = typed(field);
+    if (judge(field, programProblem(program)))
+        change(setting, program);
+}
+
 void PreferencesDialog::chooseMqtt(QLineEdit& field, std::string MqttChoice::*part)
 {
-    MqttChoice chosen = current_().mqtt;
-    const std::string problem = mqttProblem(part, typed(field));
-    mqttProblem_.setText(toQString(problem));
-    mqttProblem_.setVisible(!problem.empty());
-    if (!problem.empty()) {
-        field.setText(toQString(chosen.*part));
+    const std::string text = typed(field);
+    const std::string problem = part == &MqttChoice::url ? mqttAddressProblem(text) : mqttNameProblem(text);
+    if (!judge(field, problem)) {
+        if (const std::string shown = passwordHidden(text); shown != text)
+            field.setText(toQString(shown));
         return;
     }
-    chosen.*part = typed(field);
+    MqttChoice chosen = current_().mqtt;
+    chosen.*part = text;
     change(&Preferences::mqtt, chosen);
 }
 
@@ -129,7 +156,7 @@ void PreferencesDialog::showPasswordPlace()
     const MqttConnector::PasswordPlace place =
         mqtt_ ? mqtt_->passwordPlace() : MqttConnector::PasswordPlace::None;
     const bool typable = mqtt_ && place != MqttConnector::PasswordPlace::NoUser && !current_().mqtt.url.empty();
-    mqttPassword_.setPlaceholderText(passwordPlaceText(place));
+    hint(mqttPassword_, passwordPlaceText(place));
     mqttPassword_.setEnabled(typable && place != MqttConnector::PasswordPlace::File);
     forgetMqttPassword_.setEnabled(typable && place == MqttConnector::PasswordPlace::Keyring);
 }
@@ -144,43 +171,39 @@ void PreferencesDialog::offerZones(std::function<void()> edit, std::function<voi
 
 void PreferencesDialog::build()
 {
-    bind(keepDays_, kMostKeptDays, QStringLiteral("不刪除"));
+    bind(keepDays_, 0, kMostKeptDays, QStringLiteral("不刪除"));
     keepDays_.setSuffix(QStringLiteral(" 天"));
-    keepGiB_.setRange(0, kMostKeptGiB);
+    bind(keepGiB_, 0.0, kMostKeptGiB, QStringLiteral("不限"));
     keepGiB_.setDecimals(3);  // a megabyte or so, as finely as anyone limits
     keepGiB_.setSingleStep(0.5);
-    keepGiB_.setSpecialValueText(QStringLiteral("不限"));
     keepGiB_.setSuffix(QStringLiteral(" GiB"));
-    bind(reserveMiB_, kMostReserveMiB);
+    bind(reserveMiB_, 0, kMostReserveMiB);
     reserveMiB_.setSuffix(QStringLiteral(" MiB"));
-    bind(preRoll_, kMostPreRollSeconds, QStringLiteral("不預錄"));
+    bind(preRoll_, 0, kMostPreRollSeconds, QStringLiteral("不預錄"));
     preRoll_.setSuffix(QStringLiteral(" 秒"));
-    messenger_.setPlaceholderText(QStringLiteral("net"));
-    onEvent_.setPlaceholderText(QStringLiteral("不啟動程式"));
+    hint(messenger_, QStringLiteral("net"));
+    hint(onEvent_, QStringLiteral("不啟動程式"));
     keepScreenOn_.setText(QStringLiteral("監控時螢幕保持開啟，不鎖定"));
-    // Names for scripts and tests to find the fields by.
-    keepDays_.setObjectName(QStringLiteral("keepDays"));
-    keepGiB_.setObjectName(QStringLiteral("keepGiB"));
-    reserveMiB_.setObjectName(QStringLiteral("reserveMiB"));
-    preRoll_.setObjectName(QStringLiteral("preRoll"));
-    messenger_.setObjectName(QStringLiteral("messenger"));
-    onEvent_.setObjectName(QStringLiteral("onEvent"));
-    keepScreenOn_.setObjectName(QStringLiteral("keepScreenOn"));
-    bind(alertCooldown_, kMostAlertCooldown, QStringLiteral("不間隔"));
-    alertCooldown_.setObjectName(QStringLiteral("alertCooldown"));
+    nameControl(keepScreenOn_, "keepScreenOn", keepScreenOn_.text());
+    bind(alertCooldown_, 0, kMostAlertCooldown, QStringLiteral("不間隔"));
     buildFalseAlarms();
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("舊檔保留天數"), &keepDays_);
-    form->addRow(QStringLiteral("舊檔最多佔用"), &keepGiB_);
-    form->addRow(QStringLiteral("磁碟保留空間"), &reserveMiB_);
-    form->addRow(QStringLiteral("變化前預錄"), &preRoll_);
-    form->addRow(QStringLiteral("警報訊息程式"), &messenger_);
-    form->addRow(QStringLiteral("警告間隔（秒）"), &alertCooldown_);
-    form->addRow(QStringLiteral("事件程式"), &onEvent_);
+    // Each field is spoken, and its refusals begin, with its caption.
+    const auto row = [form](QWidget& field, const char* name, const QString& caption) {
+        nameControl(field, name, caption);
+        form->addRow(caption, &field);
+    };
+    row(keepDays_, "keepDays", QStringLiteral("舊檔保留天數"));
+    row(keepGiB_, "keepGiB", QStringLiteral("舊檔最多佔用"));
+    row(reserveMiB_, "reserveMiB", QStringLiteral("磁碟保留空間"));
+    row(preRoll_, "preRoll", QStringLiteral("變化前預錄"));
+    row(messenger_, "messenger", QStringLiteral("警報訊息程式"));
+    row(alertCooldown_, "alertCooldown", QStringLiteral("警告間隔（秒）"));
+    row(onEvent_, "onEvent", QStringLiteral("事件程式"));
     form->addRow(&keepScreenOn_);
     form->addRow(&lightGuard_);
-    form->addRow(QStringLiteral("連續幾次變化才反應"), &requiredChanges_);
+    row(requiredChanges_, "requiredChanges", QStringLiteral("連續幾次變化才反應"));
     form->addRow(&editZones_);
     form->addRow(&showZones_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
@@ -189,14 +212,15 @@ void PreferencesDialog::build()
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(buildMqtt());
+    layout->addWidget(&problems_.line());
     layout->addWidget(buttons);
 }
 
 QGroupBox* PreferencesDialog::buildMqtt()
 {
-    mqttUrl_.setPlaceholderText(QStringLiteral("mqtt://使用者@主機:1883，留空不使用"));
+    hint(mqttUrl_, QStringLiteral("mqtt://使用者@主機:1883，留空不使用"));
     nameControl(mqttUrl_, "mqttUrl", QStringLiteral("MQTT 伺服器"));
-    mqttName_.setPlaceholderText(toQString(defaultMqttName()));
+    hint(mqttName_, toQString(defaultMqttName()));
     nameControl(mqttName_, "mqttName", QStringLiteral("MQTT 名稱"));
     mqttPassword_.setEchoMode(QLineEdit::Password);
     mqttPassword_.setEnabled(false);
@@ -205,9 +229,6 @@ QGroupBox* PreferencesDialog::buildMqtt()
     forgetMqttPassword_.setAutoDefault(false);
     forgetMqttPassword_.setEnabled(false);
     nameControl(forgetMqttPassword_, "forgetMqttPassword", QStringLiteral("清除 MQTT 密碼"));
-    mqttProblem_.setObjectName(QStringLiteral("mqttProblem"));
-    mqttProblem_.setWordWrap(true);
-    mqttProblem_.hide();
     auto* password = new QHBoxLayout;
     password->addWidget(&mqttPassword_);
     password->addWidget(&forgetMqttPassword_);
@@ -216,7 +237,6 @@ QGroupBox* PreferencesDialog::buildMqtt()
     form->addRow(QStringLiteral("伺服器"), &mqttUrl_);
     form->addRow(QStringLiteral("名稱"), &mqttName_);
     form->addRow(QStringLiteral("密碼"), password);
-    form->addRow(&mqttProblem_);
     return group;
 }
 
@@ -224,9 +244,8 @@ void PreferencesDialog::buildFalseAlarms()
 {
     lightGuard_.setText(QStringLiteral("光線變化不當作移動"));
     nameControl(lightGuard_, "lightGuard", lightGuard_.text());
-    requiredChanges_.setRange(1, kMostRequiredChanges);
+    bind(requiredChanges_, 1, kMostRequiredChanges);
     requiredChanges_.setSuffix(QStringLiteral(" 次"));
-    nameControl(requiredChanges_, "requiredChanges", QStringLiteral("連續幾次變化才反應"));
     editZones_.setText(QStringLiteral("忽略區域…"));
     editZones_.setAutoDefault(false);
     editZones_.setEnabled(false);
@@ -260,7 +279,7 @@ void PreferencesDialog::fill(const Preferences& shown)
     mqttUrl_.setText(toQString(shown.mqtt.url));
     mqttName_.setText(toQString(shown.mqtt.name));
     mqttPassword_.clear();
-    mqttProblem_.hide();
+    problems_.clear();
     showPasswordPlace();
     filling_ = false;
 }

@@ -1,30 +1,34 @@
 #pragma once
 
+#include "app/BoundedField.h"
+#include "app/FieldProblems.h"
 #include "app/MqttConnector.h"
 #include "app/Preferences.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDoubleSpinBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <functional>
+#include <string>
 #include <utility>
 
 namespace varnok {
 
 // 偏好設定: the settings that have no place in the monitor window. Not
 // modal, so the monitor stays in reach; each change applies at once
-// through `choose` (a typed program once its field is left or Return is
-// pressed). Lives on the window's thread.
+// through `choose` (a typed value once its field is left or Return is
+// pressed). A value that cannot serve is not applied: it stays in its
+// field, marked, with the reason below the fields. `saveFolder` tells where
+// recordings go, for the reserve to fit its disk. Lives on the window's
+// thread.
 class PreferencesDialog : public QDialog {
 public:
     PreferencesDialog(std::function<Preferences()> current,
                       std::function<void(const Preferences&)> choose,
+                      std::function<std::string()> saveFolder,
                       QWidget* parent = nullptr);
 
     // Shows what is in effect now, in front; an open dialog is raised.
@@ -41,9 +45,18 @@ private:
     void build();
     void buildFalseAlarms();
     QGroupBox* buildMqtt();
+    void connectFields();
     void fill(const Preferences& shown);
-    // An address or name that cannot serve is told beside the fields, and
-    // the field shows what is in effect again.
+    // True when the number is one the field may take, else it is refused.
+    template <typename Field>
+    bool judgeBounds(Field& field)
+    {
+        return problems_.judge(field, field.inBounds() ? QString() : field.boundsText());
+    }
+    bool judge(QWidget& field, const std::string& problem);
+    void chooseReserve(int mib);
+    void chooseProgram(QLineEdit& field, std::string Preferences::*setting);
+    // A refused address keeps no password on screen.
     void chooseMqtt(QLineEdit& field, std::string MqttChoice::*part);
     void showPasswordPlace();
     // Only the setting changed is set, so that what a field cannot show
@@ -60,23 +73,24 @@ private:
 
     std::function<Preferences()> current_;
     std::function<void(const Preferences&)> choose_;
-    QSpinBox keepDays_;
-    QDoubleSpinBox keepGiB_;
-    QSpinBox reserveMiB_;
-    QSpinBox preRoll_;
+    std::function<std::string()> saveFolder_;
+    BoundedSpinBox keepDays_;
+    BoundedDoubleSpinBox keepGiB_;
+    BoundedSpinBox reserveMiB_;
+    BoundedSpinBox preRoll_;
     QLineEdit messenger_;
     QLineEdit onEvent_;
     QCheckBox keepScreenOn_;
     QCheckBox lightGuard_;
-    QSpinBox requiredChanges_;
+    BoundedSpinBox requiredChanges_;
     QPushButton editZones_;
     QCheckBox showZones_;
-    QSpinBox alertCooldown_;
+    BoundedSpinBox alertCooldown_;
     QLineEdit mqttUrl_;
     QLineEdit mqttName_;
     QLineEdit mqttPassword_;
     QPushButton forgetMqttPassword_;
-    QLabel mqttProblem_;
+    FieldProblems problems_;
     MqttConnector* mqtt_ = nullptr;
     bool filling_ = false;  // the fields are being set, not changed
 };

@@ -149,7 +149,7 @@ int main(int argc, char** argv)
                 settings.choose(chosen);
                 mqtt.follow(chosen.mqtt);
             },
-            &window);
+            [&form] { return form.saveFolder(); }, &window);
         preferences.offerMqttPassword(mqtt);
         window.offerPreferences([&preferences] { preferences.showCurrent(); });
         varnok::ZoneKeeper zones(remembered, form);

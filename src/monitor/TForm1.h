@@ -96,6 +96,8 @@ public:
     void log(std::string_view message);
     // The save folder, as if chosen in the folder browser.
     void useSaveFolder(std::string folder);
+    // Where recordings go: the chosen folder, else the default one.
+    std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
 
     // Start-up and status bar (StartupHandlers)
     void FormCreate();
@@ -277,8 +279,6 @@ private:
     // True when `bytes` more leave the reserve free, once retention made the
     // room it can.
     bool roomLeft(std::uint64_t bytes);
-    // Where recordings go: the chosen folder, else the default one.
-    std::string saveFolder() const { return state.SavePath.empty() ? services_.defaultSaveFolder : state.SavePath; }
     // Recordings a crash or a power loss left unfinished become playable
     // again, repaired off the window's thread; logged once done.
     void repairUnfinishedRecordings();

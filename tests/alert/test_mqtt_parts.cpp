@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace varnok {
 namespace {
@@ -44,16 +45,29 @@ TEST(MqttAddress, ReadsWhatUsersWrite)
     EXPECT_EQ(parseMqttAddress("mqtts://me@[fe80::1]:8884/").shown(), "mqtts://me@[fe80::1]:8884");
 }
 
-TEST(MqttAddress, RefusesWhatCannotBeFollowedAndAPasswordInTheClear)
+TEST(MqttAddress, RefusesWhatCannotBeFollowedAndAPasswordInTheClearSayingWhichFault)
 {
-    for (const char* url : {"broker", "http://broker", "mqtt://", "mqtt://:1883", "mqtt://broker:0",
-                            "mqtt://broker:65536", "mqtt://broker:x", "mqtt://broker:", "mqtt://broker/topic",
-                            "mqtt://[::1", "mqtt://@broker", "mqtt://fe80::1"})
-        EXPECT_THROW(parseMqttAddress(url), std::invalid_argument) << url;
+    using enum MqttAddressFault;
+    const std::pair<const char*, MqttAddressFault> cases[] = {
+        {"broker", Scheme},          {"http://broker", Scheme},     {"mqtt://", NoHost},
+        {"mqtt://:1883", NoHost},    {"mqtt://broker:0", Port},     {"mqtt://broker:65536", Port},
+        {"mqtt://broker:x", Port},   {"mqtt://broker:", Port},      {"mqtt://broker/topic", Path},
+        {"mqtt://[::1", OpenBracket}, {"mqtt://[::1]x", AfterBracket}, {"mqtt://@broker", EmptyUser},
+        {"mqtt://fe80::1", BareIpv6},
+    };
+    for (const auto& [url, fault] : cases) {
+        try {
+            parseMqttAddress(url);
+            ADD_FAILURE() << url << " was taken";
+        } catch (const MqttAddressError& refusal) {
+            EXPECT_EQ(refusal.fault, fault) << url;
+        }
+    }
     try {
         parseMqttAddress("mqtt://me:hunter2@broker");
         FAIL() << "a password in the address was taken";
-    } catch (const std::invalid_argument& refusal) {
+    } catch (const MqttAddressError& refusal) {
+        EXPECT_EQ(refusal.fault, Password);
         EXPECT_EQ(std::string(refusal.what()).find("hunter2"), std::string::npos);
     }
 }

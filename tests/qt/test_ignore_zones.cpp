@@ -90,7 +90,8 @@ struct ZonesRun {
     ZoneKeeper keeper;
     MonitorWindow window{form()};
     PreferencesDialog dialog{[this] { return run.keeper->preferences(); },
-                             [this](const Preferences& chosen) { run.keeper->choose(chosen); }, &window};
+                             [this](const Preferences& chosen) { run.keeper->choose(chosen); },
+                             [this] { return form().saveFolder(); }, &window};
     ZoneEditing editing{keeper, form().Panel1,
                         [this](const GreyPicture* zones) { window.showZonesInPreview(zones); }, &dialog};
 };

@@ -6,6 +6,7 @@
 #include "support/KeptRun.h"
 #include "support/MadeLinks.h"
 
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -33,12 +34,15 @@ struct PreferencesRun {
         return *found;
     }
 
-    // What is typed, as the operator types it.
+    // What is typed, as the operator types it, in a text or number field.
     void type(const char* name, const QString& text)
     {
-        auto& typed = field<QLineEdit>(name);
+        auto& typed = field<QWidget>(name);
         typed.setFocus();
-        typed.selectAll();
+        if (auto* number = qobject_cast<QAbstractSpinBox*>(&typed))
+            number->selectAll();
+        else
+            qobject_cast<QLineEdit*>(&typed)->selectAll();
         QTest::keyClick(&typed, Qt::Key_Backspace);
         QTest::keyClicks(&typed, text);
         QTest::keyClick(&typed, Qt::Key_Return);
@@ -53,7 +57,7 @@ struct PreferencesRun {
                                  run.keeper->choose(chosen);
                                  connector.follow(chosen.mqtt);
                              },
-                             &window};
+                             [this] { return run.fx.form->saveFolder(); }, &window};
 };
 
 }  // namespace varnok::test

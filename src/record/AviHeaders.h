@@ -15,6 +15,9 @@ struct AviStreamHeaders {
     std::uint64_t strh = 0;
     std::uint64_t indx = 0;     // the OpenDML super index, 0 when absent
     std::uint32_t indxSize = 0;
+    // The super index's own header was hit: `indx` and `indxSize` give the
+    // room its data holds, found from that data.
+    bool indxHeaderDamaged = false;
 };
 
 // Where the header list ('hdrl') keeps what a repair sets; 0 for what is absent.

@@ -21,10 +21,16 @@ constexpr std::uint32_t kHasIndex = 0x10;  // AVIF_HASINDEX
 constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr const char* kUnrecognised = "most of its frames are not recognised";
 
+// A 'movi' list, and whether its header was hit and is to be written again.
+struct MoviList {
+    Chunk list;
+    bool damaged = false;
+};
+
 // Where the first RIFF keeps its headers, its frames and its index.
 struct Layout {
     AviHeaders headers;
-    std::optional<Chunk> movi;
+    std::optional<MoviList> movi;
     bool hasIndex = false;
     std::vector<Chunk> moreRiffs;  // the 'AVIX' RIFFs of a file past 1 GiB
 };
@@ -49,22 +55,52 @@ std::vector<Chunk> moreRiffsAfter(const RiffFile& file, const Chunk& first)
     return riffs;
 }
 
+bool isTopLevelChunk(const Chunk& chunk)
+{
+    return chunk.id == "JUNK" || chunk.id == "idx1" ||
+           (chunk.id == "LIST" && (chunk.listType == "hdrl" || chunk.listType == "INFO" || chunk.listType == "movi"));
+}
+
+// The 'movi' list whose header stands at `at`. One whose header was hit is
+// known by the frames that follow where it stood.
+std::optional<MoviList> moviListAt(const RiffFile& file, std::uint64_t at, std::uint64_t end, const AviHeaders& headers)
+{
+    const auto chunk = chunkAt(file, at);
+    if (chunk && chunk->id == "LIST" && chunk->listType == "movi")
+        return MoviList{*chunk, false};
+    if (trustedChunkAt(file, at + 12, end, headers))
+        return MoviList{Chunk{"LIST", 0, at, "movi"}, true};
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> moviHeader(std::uint32_t size)
+{
+    std::vector<std::uint8_t> bytes{'L', 'I', 'S', 'T', 0, 0, 0, 0, 'm', 'o', 'v', 'i'};
+    putLe32(bytes.data() + 4, size);
+    return bytes;
+}
+
 Layout readLayout(const RiffFile& file, const Chunk& riff)
 {
     Layout layout;
     const std::uint64_t end = riffEnd(file, riff);
+    std::optional<std::uint64_t> unknown;  // the first chunk not told apart: a hit 'movi' header?
     for (std::uint64_t at = 12; at + 8 <= end;) {
         const auto chunk = chunkAt(file, at);
         if (chunk->id == "LIST" && chunk->listType == "hdrl")
             layout.headers = readAviHeaders(file, at + 12, std::min(after(*chunk), end));
         else if (chunk->id == "LIST" && chunk->listType == "movi") {
-            layout.movi = chunk;
+            layout.movi = MoviList{*chunk, false};
             if (unknownSize(chunk->size))
                 break;  // the frames run to the end of the file
         } else if (chunk->id == "idx1")
             layout.hasIndex = true;
+        else if (!unknown && !isTopLevelChunk(*chunk))
+            unknown = at;
         at = after(*chunk);
     }
+    if (!layout.movi && unknown)
+        layout.movi = moviListAt(file, *unknown, end, layout.headers);
     layout.moreRiffs = moreRiffsAfter(file, riff);
     return layout;
 }
@@ -81,6 +117,8 @@ bool headersAgree(const RiffFile& file, const AviHeaders& headers)
 
 bool isComplete(const RiffFile& file, const Chunk& riff, const Layout& layout, const AviStreamHeaders& video)
 {
+    if (layout.movi->damaged || video.indxHeaderDamaged)
+        return false;
     if (layout.moreRiffs.empty())
         return !unknownSize(riff.size) && riff.size + 8 == file.size() && layout.hasIndex;
     const Chunk& last = layout.moreRiffs.back();
@@ -144,10 +182,20 @@ std::optional<std::uint64_t> placeIndex(const RiffFile& file, const MoviChunks& 
     return at;
 }
 
+// A super index whose own header was hit gets it back, sized to its room.
+void restoreSuperIndexHeader(FileEdits& edits, const AviStreamHeaders& video)
+{
+    if (!video.indxHeaderDamaged)
+        return;
+    std::vector<std::uint8_t> header{'i', 'n', 'd', 'x', 0, 0, 0, 0};
+    putLe32(header.data() + 4, video.indxSize);
+    edits.write(video.indx - 8, std::move(header));
+}
+
 // One RIFF: 'idx1' behind the last whole chunk, the sizes and the counts.
 Planned planOneRiff(const RiffFile& file, const Layout& layout)
 {
-    const Chunk& movi = *layout.movi;
+    const Chunk& movi = layout.movi->list;
     const MoviChunks chunks = scanMovi(file, movi, file.size(), layout.headers);
     Plan plan;
     const auto indexAt = placeIndex(file, chunks, plan.edits);
@@ -158,10 +206,11 @@ Planned planOneRiff(const RiffFile& file, const Layout& layout)
     plan.frames = chunks.videoFrames;
     plan.edits.write(*indexAt, idx1);
     plan.edits.cutAt(length);
-    plan.edits.write32(movi.at + 4, static_cast<std::uint32_t>(*indexAt - (movi.at + 8)));
+    plan.edits.write(movi.at, moviHeader(static_cast<std::uint32_t>(*indexAt - (movi.at + 8))));
     plan.edits.write32(4, static_cast<std::uint32_t>(length - 8));
     plan.edits.write32(layout.headers.avih + 12, file.read32(layout.headers.avih + 12) | kHasIndex);
     setFrameCounts(plan.edits, layout.headers, chunks.videoFrames, chunks.videoFrames);
+    restoreSuperIndexHeader(plan.edits, layout.headers.streams[*layout.headers.videoStream()]);
     return plan;
 }
 
@@ -179,9 +228,22 @@ std::optional<SuperIndexEntry> planLastRiff(const RiffFile& file, const Chunk& r
     const std::uint64_t length = *indexAt + index.size();
     edits.write(*indexAt, index);
     edits.cutAt(length);
-    edits.write32(movi.at + 4, static_cast<std::uint32_t>(length - (movi.at + 8)));
+    edits.write(movi.at, moviHeader(static_cast<std::uint32_t>(length - (movi.at + 8))));
     edits.write32(riff.at + 4, static_cast<std::uint32_t>(length - riff.at - 8));
     return SuperIndexEntry{*indexAt, static_cast<std::uint32_t>(index.size()), chunks.videoFrames};
+}
+
+// The chunks of a RIFF before the last, which kept its index; a hit 'movi'
+// header is written again around them.
+MoviChunks scanEarlierRiff(const RiffFile& file, const Chunk& riff, const MoviList& movi, const AviHeaders& headers,
+                           FileEdits& edits)
+{
+    const std::uint64_t end = riffEnd(file, riff);
+    const Chunk& list = movi.list;
+    const MoviChunks chunks = scanMovi(file, list, movi.damaged ? end : std::min(after(list), end), headers);
+    if (movi.damaged)
+        edits.write(list.at, moviHeader(static_cast<std::uint32_t>(chunks.end - (list.at + 8))));
+    return chunks;
 }
 
 // A file past its first RIFF: the earlier RIFFs kept their standard indexes,
@@ -199,17 +261,18 @@ Planned planOpenDml(const RiffFile& file, const Chunk& first, const Layout& layo
     std::vector<SuperIndexEntry> entries;
     std::string frameId = streamNumber(video) + "dc";
     for (const Chunk& riff : riffs) {
-        const auto movi = &riff == &riffs.front() ? layout.movi : chunkAt(file, riff.at + 12);
-        if (!movi || movi->listType != "movi")
+        const auto movi = &riff == &riffs.front() ? layout.movi
+                                                  : moviListAt(file, riff.at + 12, riffEnd(file, riff), layout.headers);
+        if (!movi)
             return cannot;
         if (&riff == &riffs.back()) {
-            const auto last = planLastRiff(file, riff, *movi, layout.headers, plan.edits);
+            const auto last = planLastRiff(file, riff, movi->list, layout.headers, plan.edits);
             if (!last)
                 return std::string(kUnrecognised);
             entries.push_back(*last);
             break;
         }
-        const MoviChunks chunks = scanMovi(file, *movi, std::min(after(*movi), riffEnd(file, riff)), layout.headers);
+        const MoviChunks chunks = scanEarlierRiff(file, riff, *movi, layout.headers, plan.edits);
         if (!chunks.standardIndex)
             return cannot;  // an earlier RIFF without its index: not ours to guess
         const Chunk& index = *chunks.standardIndex;
@@ -221,6 +284,7 @@ Planned planOpenDml(const RiffFile& file, const Chunk& first, const Layout& layo
         total += e.frames;
     plan.frames = total;
     plan.edits.write(stream.indx, superIndexOf(entries, frameId));
+    restoreSuperIndexHeader(plan.edits, stream);
     setFrameCounts(plan.edits, layout.headers, entries.front().frames, total);
     return plan;
 }

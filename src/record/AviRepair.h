@@ -28,7 +28,9 @@ struct AviRepair {
 // H.264). A file that went on past its first RIFF (past 1 GiB) gets the
 // OpenDML indexes instead: a standard index for its last RIFF and the super
 // index listing every RIFF's. A frame whose chunk header was damaged is left
-// out of the index; the frames after it are kept. Everything is decided
+// out of the index; the frames after it are kept. A 'movi' list whose own
+// header was damaged is found by the frames behind it, a super index by its
+// data, and each gets its header back. Everything is decided
 // before anything is written: unless a write itself fails, a file is
 // changed only when the outcome is Repaired, and repairing a repaired file
 // finds it Complete.

@@ -8,6 +8,7 @@
 #include "record/JpegPassthrough.h"
 #include "record/MjpegQuantisers.h"
 #include "record/PictureConverter.h"
+#include "record/RoomAhead.h"
 #include "record/VideoEncoder.h"
 
 extern "C" {
@@ -30,6 +31,11 @@ namespace {
 
 // The most frames taken ahead of a slow encoder, in seconds of the camera.
 constexpr std::int64_t kMostWaitingSeconds = 2;
+// What the muxer's indexes take for each chunk at most: 16 bytes in 'idx1'
+// and 8 in the standard index of its RIFF.
+constexpr std::uint64_t kIndexBytesPerChunk = 24;
+// The trailer's own headers, and a new RIFF's.
+constexpr std::uint64_t kTrailerBytes = 4096;
 
 }  // namespace
 
@@ -46,6 +52,12 @@ struct CompressedRecorder::Encoder {
     std::vector<std::uint8_t> passing;  // the packet of a frame that does
     bool headerWritten = false;
     bool keyed = false;  // the first picture went to the encoder
+    // Room on the disk for the packets to come and the index of those
+    // written: a disk that fills ends the file before a packet that would
+    // not fit, and its index still fits.
+    std::optional<RoomAhead> room;
+    std::int64_t chunks = 0;  // in the file, the muxer's empty ones for skipped ticks too
+    bool outOfRoom = false;
 
     ~Encoder()
     {
@@ -71,11 +83,29 @@ struct CompressedRecorder::Encoder {
         throw FileWriteError("錄影寫入失敗：" + ffmpegError(result));
     }
 
+    // A packet the disk has no room for is left out, and every one after it.
     int writePacket()
     {
         av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
+        if (!holdRoomFor(*packet)) {
+            av_packet_unref(packet);
+            return 0;
+        }
         return av_interleaved_write_frame(format, packet);
+    }
+
+    // The packet, the empty chunks the muxer puts before it for ticks it
+    // skips (one chunk a tick), and the index of every chunk up to it.
+    bool holdRoomFor(const AVPacket& p)
+    {
+        const std::int64_t before = chunks;
+        const std::int64_t after = std::max(before, p.dts == AV_NOPTS_VALUE ? before : p.dts) + 1;
+        const std::uint64_t ahead = 8 * static_cast<std::uint64_t>(after - before) + static_cast<std::uint64_t>(p.size) +
+                                    1 + kIndexBytesPerChunk * static_cast<std::uint64_t>(after) + kTrailerBytes;
+        outOfRoom = outOfRoom || !room->holdUpTo(static_cast<std::uint64_t>(avio_tell(format->pb)) + ahead);
+        chunks = after;
+        return !outOfRoom;
     }
 
     // The camera's own picture goes in once: as it came when it may (true),
@@ -180,6 +210,7 @@ CompressedRecorder::CompressedRecorder(const std::string& path, const FrameFeed&
     if (e.format->pb->error < 0)
         throw fail(ffmpegError(e.format->pb->error));
     e.headerWritten = true;
+    e.room.emplace(path);
     lock_.emplace(path);
     thread_ = std::thread([this] { run(); });
 }
@@ -224,7 +255,7 @@ void CompressedRecorder::run()
                 std::unique_lock lock(mutex_);
                 stopped = waiting.empty() ? wake_.wait_until(lock, due, [this] { return stopping_; }) : stopping_;
             }
-            if (stopped)
+            if (stopped || encoder_->outOfRoom)
                 break;
             if (Clock::now() < due) {
                 encodeOldest(waiting);
@@ -323,6 +354,8 @@ void CompressedRecorder::completeFile()
         end_.error = "錄影檔關閉失敗";
     if (writeFailed)
         indexWholePackets();
+    e.room->release();
+    end_.diskFull = end_.diskFull || e.outOfRoom;
     lock_.reset();
 }
 

@@ -47,8 +47,10 @@ class CompressedRecorder {
 public:
     // Creates the file and the encoder; throws FileWriteError when it cannot,
     // leaving no file. The recording ends by itself, its file completed,
-    // on a write error, when its folder vanishes, or when less than
-    // `diskReserve` bytes stay free.
+    // on a write error, when its folder vanishes, when less than
+    // `diskReserve` bytes stay free, or when the disk has no room for the
+    // next packet: room for the index is held ahead of the packets, so that
+    // a full disk still gets a finished file (a disk full end).
     CompressedRecorder(const std::string& path, const FrameFeed& camera, const Compression& compression,
                        std::uint64_t diskReserve = 0, std::vector<NumberedFrame> preRoll = {});
     ~CompressedRecorder();

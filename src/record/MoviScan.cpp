@@ -45,6 +45,7 @@ public:
     }
 
     MoviChunks scan(const Chunk& movi);
+    bool trusted(std::uint64_t at) const;
 
 private:
     // The stream of "NNxx", or of "ixNN" from "NN".
@@ -71,7 +72,6 @@ private:
     bool plausible(const Chunk& chunk) const { return chunk.size <= kLargestChunk && isName(chunk.id); }
     bool whole(const Chunk& chunk) const { return chunk.at + 8 + chunk.size <= dataEnd_; }
     bool endsWell(const Chunk& chunk) const;
-    bool trusted(std::uint64_t at) const;
     // The first offset in [from, until) that holds a trusted chunk.
     std::optional<std::uint64_t> nextTrusted(std::uint64_t from, std::uint64_t until) const;
     void keep(const Chunk& chunk, MoviChunks& found) const;
@@ -165,6 +165,11 @@ MoviChunks MoviScanner::scan(const Chunk& movi)
 MoviChunks scanMovi(const RiffFile& file, const Chunk& movi, std::uint64_t dataEnd, const AviHeaders& headers)
 {
     return MoviScanner(file, dataEnd, headers).scan(movi);
+}
+
+bool trustedChunkAt(const RiffFile& file, std::uint64_t at, std::uint64_t dataEnd, const AviHeaders& headers)
+{
+    return MoviScanner(file, dataEnd, headers).trusted(at);
 }
 
 }  // namespace varnok

@@ -43,4 +43,9 @@ struct MoviChunks {
 // where nothing trusted follows (the torn tail). It reads every byte.
 MoviChunks scanMovi(const RiffFile& file, const Chunk& movi, std::uint64_t dataEnd, const AviHeaders& headers);
 
+// Whether a chunk scanMovi() would trust begins at `at`: how the frames of a
+// 'movi' list whose own header was damaged are still found, as a reader
+// that cannot trust the headers finds them.
+bool trustedChunkAt(const RiffFile& file, std::uint64_t at, std::uint64_t dataEnd, const AviHeaders& headers);
+
 }  // namespace varnok

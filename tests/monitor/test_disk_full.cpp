@@ -1,6 +1,7 @@
 // Recordings on a disk that fills up or goes away: what is left must play,
 // nothing may be left open, and the monitor goes on.
 #include "monitor/ActivityLogFile.h"
+#include "record/AviRepair.h"
 #include "support/Command.h"
 #include "support/RecordingFixture.h"
 #include "support/SmallDisk.h"
@@ -84,19 +85,21 @@ TEST(DiskReserve, ARunningRecordingEndsWholeWhenItIsReached)
     expectPlayable(files[0]);
 }
 
-TEST(DiskFull, AWriteErrorEndsTheRecordingAtOnceAndKeepsTheWholePackets)
+// With no reserve a recording fills the disk itself: the room held for its
+// index ends it there at once, finished, as the reserve would.
+TEST(DiskFull, ARecordingThatFillsTheDiskEndsAtOnceFinished)
 {
     SmallDisk disk(1 << 20);
     SKIP_WITHOUT_SMALL_DISK(disk);
     RecordingInto run(disk.path(), Mode::Compressed, 0, {320, 240});
     run.respondToArmedChange();
-    ASSERT_TRUE(run.loggedWithin("錄影寫入失敗", 5s)) << "logged when it happens";
+    ASSERT_TRUE(run.loggedWithin(kDiskFull, 5s)) << "logged when it happens";
     EXPECT_FALSE(run.form->Timer5.enabled());
-    EXPECT_EQ(run.dialogs.boxes.size(), 2u) << "the notice and one box";
+    EXPECT_EQ(run.dialogs.boxes.size(), 1u) << "a log line, not a box: nothing was lost";
     const auto files = filesIn(disk.path());
     ASSERT_EQ(files.size(), 1u);
-    EXPECT_GT(fs::file_size(files[0]), 0u);
-    EXPECT_EQ(decodeErrors(files[0].string()), "") << "no torn packet at the end";
+    expectPlayable(files[0]);
+    EXPECT_EQ(repairAvi(files[0].string()).outcome, AviRepair::Outcome::Complete) << "nothing left for a repair";
 }
 
 TEST(DiskFull, AttemptsOnAFullDiskLeaveNoFilesAndNoDescriptors)

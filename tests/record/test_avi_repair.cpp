@@ -183,6 +183,10 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
     saveText(cutInside, original.substr(0, firstFrame + 7 * frameBytes + 1000));
     const fs::path text = folder.path() / "notes.avi";
     std::ofstream(text) << "not a video at all\n";
+    // A finished clip whose 'movi' list header a bad sector zeroed: its
+    // frames, found behind it, give it back.
+    const fs::path moviHit = folder.path() / "movi-hit.avi";
+    saveText(moviHit, std::string(original).replace(firstFrame - 12, 12, 12, '\0'));
     const fs::path noFrame = folder.path() / "noframe.avi";
     saveText(noFrame, original.substr(0, firstFrame + 100));
     // A file past its first RIFF whose first index was hit: the RIFFs after
@@ -208,6 +212,7 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
         {finished, 0, finished.string() + ": complete, 20 frames, left as it was\n", ""},
         {cutBetween, 0, cutBetween.string() + ": repaired, 12 frames\n", ""},
         {cutInside, 0, cutInside.string() + ": repaired, 7 frames\n", ""},
+        {moviHit, 0, moviHit.string() + ": repaired, 20 frames\n", ""},
         {text, 2, "", "varnok-repair: " + text.string() + ": not an AVI file\n"},
         {noFrame, 2, "", "varnok-repair: " + noFrame.string() + ": no whole frame, left as it was\n"},
         {unindexable, 2, "", "varnok-repair: " + unindexable.string() + ": its RIFFs past the first cannot be indexed\n"},
@@ -220,6 +225,7 @@ TEST(VarnokRepair, FinishesCutFilesAndLeavesOthersAlone)
         EXPECT_EQ(run.err, c.err) << c.file;
     }
     EXPECT_EQ(fileText(finished), original) << "byte for byte";
+    EXPECT_TRUE(fileText(moviHit) == original) << "the header written again as it was";
     EXPECT_EQ(fileText(text), "not a video at all\n");
     EXPECT_TRUE(fileText(noFrame) == original.substr(0, firstFrame + 100)) << "status 2 changes no byte";
     EXPECT_TRUE(fileText(unindexable) == lostIndex) << "status 2 changes no byte";

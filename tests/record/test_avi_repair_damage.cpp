@@ -2,7 +2,8 @@
 // damages them, repaired in place and read back with ffprobe and ffmpeg. The
 // repair must keep every frame the damage did not touch, and at least what
 // ffmpeg reads from the damaged file or salvages by copying it, less the one
-// frame hit; a second repair changes no byte.
+// frame hit; a damaged list or index header costs no frame. A second repair
+// changes no byte.
 #include "record/AviRepair.h"
 #include "record/CompressedRecorder.h"
 #include "support/AviSources.h"
@@ -119,6 +120,8 @@ struct Damage {
     std::string kind;
     std::function<std::optional<std::string>(std::string)> apply;  // none when it does not fit the file
     std::function<bool(const RawChunk&, const std::string& bytes)> touches;
+    // Headers rebuilt whole: the file repaired is the one repaired without it.
+    bool costsNothing = false;
 };
 
 const RawChunk& middleFrame(const std::vector<RawChunk>& chunks)
@@ -145,11 +148,22 @@ std::optional<RawChunk> oddFrameToCutAfter(const std::string& bytes)
     return *odd;
 }
 
+// Fills `count` bytes from `at` with `byte`.
+std::string overwritten(std::string bytes, std::size_t at, std::size_t count, char byte)
+{
+    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, byte);
+    return bytes;
+}
+
+bool touchesNoFrame(const RawChunk&, const std::string&)
+{
+    return false;
+}
+
 std::vector<Damage> damages()
 {
     return {
-        {"as the crash left it", [](std::string bytes) { return bytes; },
-         [](const RawChunk&, const std::string&) { return false; }},
+        {"as the crash left it", [](std::string bytes) { return bytes; }, touchesNoFrame},
         {"a flipped bit in a frame's size",
          [](std::string bytes) {
              bytes[middleFrame(moviChunks(bytes)).at + 4] ^= 0x40;
@@ -194,7 +208,20 @@ std::vector<Damage> damages()
              std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(indx + 8), 64, '\xAB');
              return bytes;
          },
-         [](const RawChunk&, const std::string&) { return false; }},
+         touchesNoFrame, true},
+        {"a zeroed 'movi' list header",
+         [](std::string bytes) { return overwritten(bytes, bytes.find("movi") - 8, 12, '\0'); }, touchesNoFrame, true},
+        {"the last 'movi' list header overwritten",
+         [](std::string bytes) { return overwritten(bytes, bytes.rfind("movi") - 8, 12, '\xAB'); }, touchesNoFrame,
+         true},
+        {"a damaged super index header",
+         [](std::string bytes) -> std::optional<std::string> {
+             const std::size_t indx = bytes.find("indx");
+             if (indx > bytes.find("movi"))
+                 return std::nullopt;  // none among the headers
+             return overwritten(bytes, indx, 8, '\xAB');
+         },
+         touchesNoFrame, true},
     };
 }
 
@@ -214,6 +241,9 @@ void repairEachDamage(const std::string& source)
 {
     TempFolder folder;
     const fs::path file = folder.path() / "damaged.avi";
+    saveText(file, source);
+    ASSERT_EQ(repairAvi(file.string()).outcome, AviRepair::Outcome::Repaired);
+    const std::string repairedUndamaged = fileText(file);
     int tried = 0;
     for (const Damage& damage : damages()) {
         const auto damaged = damage.apply(source);
@@ -231,6 +261,9 @@ void repairEachDamage(const std::string& source)
         EXPECT_GE(after + 1, std::max(before, salvaged)) << "read before " << before << ", salvaged " << salvaged;
         EXPECT_GE(repaired.frames, framesUntouched(source, damage)) << "every frame the damage left whole";
         const std::string bytes = fileText(file);
+        if (damage.costsNothing) {
+            EXPECT_TRUE(bytes == repairedUndamaged) << "repaired as if undamaged, byte for byte";
+        }
         EXPECT_TRUE(wordAligned(bytes));
         EXPECT_EQ(probeVideo(file.string(), "nb_frames"), "nb_frames=" + std::to_string(repaired.frames) + "\n");
         if (bytes.find("AVIX") == std::string::npos) {
@@ -240,7 +273,7 @@ void repairEachDamage(const std::string& source)
         EXPECT_EQ(repairAvi(file.string()).outcome, AviRepair::Outcome::Complete);
         EXPECT_TRUE(fileText(file) == bytes) << "a second repair changes no byte";
     }
-    EXPECT_GE(tried, 4);
+    EXPECT_GE(tried, 6);
 }
 
 // A compressed recording as a crash leaves it: copied while it is written.

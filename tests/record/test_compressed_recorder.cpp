@@ -8,13 +8,14 @@
 #include "support/SmallDisk.h"
 #include "support/VideoFixture.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <ostream>
 #include <random>
@@ -250,6 +251,21 @@ void expectWholePacketsIndexed(const fs::path& file, const char* name)
     EXPECT_EQ(decodedKeys(file), avi.keys) << name << ": the index marks the key frames";
 }
 
+// Checks that a file a full disk ended was finished at once: nothing is
+// left for a repair, and no block stays held past its end.
+void expectFinishedAtOnce(const fs::path& file, const char* name)
+{
+    const std::string bytes = fileText(file);
+    EXPECT_EQ(repairAvi(file.string()).outcome, AviRepair::Outcome::Complete) << name;
+    EXPECT_TRUE(fileText(file) == bytes) << name;
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_LE(static_cast<std::uint64_t>(info.st_blocks) * 512, (bytes.size() + 4095) / 4096 * 4096)
+        << name << ": the room held for the index was let go";
+}
+
+const RecordingEnd kDiskFull{std::nullopt, true};
+
 TEST(CompressedRecorder, ADiskThatFillsLeavesEveryWholePacketIndexedAndNoOther)
 {
     struct Case {
@@ -260,24 +276,22 @@ TEST(CompressedRecorder, ADiskThatFillsLeavesEveryWholePacketIndexedAndNoOther)
                           Case{VideoCodec::H264, "h264"}}) {
         SmallDisk disk(320 * 1024);
         SKIP_WITHOUT_SMALL_DISK(disk);
-        const fs::path spare = disk.path() / "spare";
-        std::ofstream(spare, std::ios::binary) << std::string(64 * 1024, 'x');
         const fs::path file = disk.path() / "recording.avi";
         const GrainyFeed camera({160, 120});
         CompressedRecorder recorder(file.string(), camera, Compression{c.codec, 100});
         ASSERT_TRUE(endsBefore(recorder, 1000)) << c.name << ": the disk did not fill";
-        fs::remove(spare);  // room again before the file is completed, so that its index fits
-        EXPECT_EQ(recorder.stop().error, "錄影寫入失敗：No space left on device") << c.name;
+        EXPECT_EQ(recorder.stop(), kDiskFull) << c.name << ": no write was cut short";
         expectWholePacketsIndexed(file, c.name);
+        expectFinishedAtOnce(file, c.name);
     }
 }
 
-TEST(CompressedRecorder, WithNoRoomEvenForTheIndexTheFileIsLeftForTheRepairAtTheNextStart)
+TEST(CompressedRecorder, ADiskWithRoomForAFewKilobytesStillGetsAFinishedFile)
 {
     SmallDisk disk(256 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
     // Room for the headers and a few kilobytes: a still picture fills it with
-    // hundreds of tiny packets, whose index would need about as much again.
+    // hundreds of tiny packets, whose index needs about as much again.
     disk.fillLeaving(16 * 1024);
     const fs::path file = disk.path() / "2008-03-05(09-07-03).avi";
     auto feed = std::make_shared<ScriptedFeed>();
@@ -287,16 +301,9 @@ TEST(CompressedRecorder, WithNoRoomEvenForTheIndexTheFileIsLeftForTheRepairAtThe
     ASSERT_TRUE(camera.open());
     CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::Mpeg4Part2, 60});
     ASSERT_TRUE(endsBefore(recorder, 10000)) << "the disk did not fill";
-    EXPECT_EQ(recorder.stop().error,
-              "錄影寫入失敗：No space left on device；錄影檔沒能補上索引（磁碟已滿，連索引也寫不下），留待下次啟動時修復");
-    const std::vector<Chunk> left = readAvi(file).wholeChunks;
-
-    fs::remove(disk.path() / "filler");
-    const auto repaired = repairUnfinishedRecordings(disk.path().string());
-    ASSERT_EQ(repaired.size(), 1u) << "the recorder let go of its file";
-    EXPECT_EQ(repaired[0].frames, left.size());
-    EXPECT_EQ(readAvi(file).wholeChunks, left) << "every whole packet stayed";
+    EXPECT_EQ(recorder.stop(), kDiskFull);
     expectWholePacketsIndexed(file, "mpeg4");
+    expectFinishedAtOnce(file, "mpeg4");
 }
 
 TEST(CompressedRecorder, AFileThatCannotBeCreatedIsAnError)

@@ -294,7 +294,7 @@ private:
     // what goes wrong with it logged as it comes.
     void openEventIndex();
     void indexMeasurement(bool change);
-    void indexFile(std::string_view event, const std::string& file);
+    void indexEvent(std::string_view event, const std::string& file);
     void logIndexTroubles();
 
     // Home automation (HomeBusHandlers).

@@ -160,6 +160,11 @@ void EventDetails::playChosen()
 
 void EventDetails::fillFiles(const std::vector<bool>& present)
 {
+    // Live, the same list comes every second: rebuilt, it would lose its scrolling.
+    if (listed_ == event_->files && present_ == present) {
+        showChosenPicture();
+        return;
+    }
     const QString chosen = chosenPath();
     listed_ = event_->files;
     present_ = present;

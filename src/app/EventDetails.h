@@ -26,7 +26,8 @@ using PlayerFactory = std::function<EmbeddedPlayer(QWidget* parent)>;
 
 // The chosen event: its picture large, its measures, its files, and what can
 // be done with them: played by the desktop's player or the embedded one (in
-// the picture's place), shown in their folder, deleted (`deleteAsked`). A
+// the picture's place, until another file is chosen), shown in their
+// folder, deleted (`deleteAsked`). A
 // snapshot chosen among the files shows in the picture's place, once read
 // (`pictureWanted`). A file gone shows as gone. Lives on the window's thread.
 class EventDetails : public QWidget {

@@ -2,10 +2,14 @@
 
 #include "app/Accessibility.h"
 #include "app/Icons.h"
+#include "app/QtText.h"
 #include "events/EventTimes.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace varnok {
@@ -15,6 +19,7 @@ namespace {
 constexpr int kPollMs = 1000;
 constexpr int kDayListWidth = 170;
 constexpr int kDetailsWidth = 380;
+constexpr QSize kOpeningSize{1180, 700};
 
 const QString kTitle = QStringLiteral("事件紀錄");
 const QString kNothingYet = QStringLiteral("尚無事件紀錄");
@@ -60,6 +65,7 @@ EventBrowser::EventBrowser(std::filesystem::path database, const PlayerFactory& 
     connect(&grid_, &QListView::activated, this, [this] { details_.playChosen(); });
     grid_.deleteAsked = [this] { askToDelete(); };
     details_.deleteAsked = [this] { askToDelete(); };
+    details_.pictureWanted = [this](const QString& path) { askSnapshot(path); };
     timeline_.spanChosen = [this](std::size_t span) {
         grid_.setCurrentIndex(model_.index(static_cast<int>(span)));
     };
@@ -100,15 +106,34 @@ void EventBrowser::build()
     layout->insertLayout(0, top);
     top->addWidget(&live_);
     top->addWidget(&status_, 1);
-    resize(1180, 700);
+    resize(kOpeningSize);
 }
 
 void EventBrowser::showCurrent()
 {
     readDays();
+    const bool opening = !isVisible();
+    if (opening)
+        fitOnScreen();
     show();
+    // Its frame is known once shown, where the window system tells it at once.
+    if (opening)
+        fitOnScreen();
     raise();
     activateWindow();
+}
+
+void EventBrowser::fitOnScreen()
+{
+    const QScreen* pointed = QGuiApplication::screenAt(QCursor::pos());
+    const QRect room = (pointed ? pointed : screen())->availableGeometry();
+    const QSize decorations = frameGeometry().size() - size();
+    resize(size().boundedTo(room.size() - decorations));
+    if (room.contains(frameGeometry()))
+        return;
+    QRect placed = frameGeometry();
+    placed.moveCenter(room.center());
+    move(placed.topLeft());
 }
 
 void EventBrowser::showEvent(QShowEvent* event)
@@ -195,8 +220,26 @@ void EventBrowser::chooseEvent(const QModelIndex& index)
     }
     details_.present(*event);
     timeline_.setChosenSpan(static_cast<std::size_t>(index.row()));
-    worker_.ask([event = *event](EventCatalog& catalog) { return readLook(catalog, event, kEventPictureSize); },
+    askLook(*event);
+}
+
+void EventBrowser::askLook(const IndexedEvent& event)
+{
+    worker_.ask([event](EventCatalog& catalog) { return readLook(catalog, event, kEventPictureSize); },
                 [this](const EventLook& look) { details_.showLook(look); });
+}
+
+void EventBrowser::askSnapshot(const QString& path)
+{
+    worker_.ask([file = toUtf8(path)](EventCatalog&) { return readSnapshot(file, kEventPictureSize); },
+                [this, path](const QImage& picture) { details_.showSnapshot(path, picture); });
+}
+
+void EventBrowser::followChosen()
+{
+    const IndexedEvent* event = model_.eventAt(grid_.currentIndex());
+    if (event && details_.follow(*event))
+        askLook(*event);
 }
 
 void EventBrowser::askToDelete()
@@ -277,6 +320,7 @@ void EventBrowser::polled(LiveRead read)
     noteLastSecond(read.day.measures);
     timeline_.addSamples(samplesOf(read.day.measures));
     model_.updateEvents(std::move(read.day.events));
+    followChosen();
     showSpans();
 }
 

@@ -20,8 +20,9 @@ namespace varnok {
 
 // 事件紀錄: the event index browsed. The days with events on the left;
 // the chosen day's timeline and its events as thumbnails; the chosen
-// event's details beside them. 即時 follows today as the monitor indexes it.
-// Not modal, so the monitor stays in reach; closing only hides it.
+// event's details beside them. 即時 follows today as the monitor indexes it,
+// the chosen event's details included. Not modal, so the monitor stays in
+// reach; closing only hides it.
 //
 // Threads: lives on the window's thread; every read and delete goes to its
 // worker (EventCatalogWorker), and the answers come back here.
@@ -42,11 +43,17 @@ private:
     struct LiveRead;
 
     void build();
+    // No larger than the free room of the screen the pointer is on, and on it.
+    void fitOnScreen();
     void readDays();
     void daysRead(const std::vector<DayCount>& days);
     void chooseDay(const std::string& day);
     void dayRead(DayRead read);
     void chooseEvent(const QModelIndex& index);
+    void askLook(const IndexedEvent& event);
+    void askSnapshot(const QString& path);
+    // The event chosen ran on since it was read: its details follow it.
+    void followChosen();
     void askToDelete();
     void deleteEvent(std::int64_t event);
     void deleted(std::int64_t event, const std::string& day, bool gone);

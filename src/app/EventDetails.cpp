@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -37,10 +38,7 @@ EventDetails::EventDetails(const PlayerFactory& player, QWidget* parent) : QWidg
     build();
     connect(&files_, &QListWidget::currentRowChanged, this, [this] { fileChosen(); });
     connect(&play_, &QPushButton::clicked, this, [this] { playChosen(); });
-    connect(&playHere_, &QPushButton::clicked, this, [this] {
-        player_.widget->show();
-        player_.open(chosenPath());
-    });
+    connect(&playHere_, &QPushButton::clicked, this, [this] { playHere(); });
     connect(&reveal_, &QPushButton::clicked, this, [this] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(chosenPath()).absolutePath()));
     });
@@ -79,12 +77,14 @@ void EventDetails::build()
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(&picture_);
-    // Where the embedded player goes: shown when it plays.
+    // The embedded player takes the picture's place while it plays, at
+    // least as large, and whatever height the files' list can spare.
     if (player_.widget) {
         player_.widget->setObjectName(QStringLiteral("player"));
         player_.widget->setAccessibleName(QStringLiteral("播放器"));
+        player_.widget->setMinimumSize(kEventPictureSize);
         player_.widget->hide();
-        layout->addWidget(player_.widget);
+        layout->addWidget(player_.widget, 1);
     }
     layout->addWidget(&measures_);
     layout->addWidget(&files_);
@@ -100,29 +100,49 @@ void EventDetails::present(const IndexedEvent& event)
     delete_.setEnabled(true);
 }
 
+bool EventDetails::follow(const IndexedEvent& event)
+{
+    if (!event_ || event_->id != event.id || *event_ == event)
+        return false;
+    event_ = event;
+    measures_.setText(measuresText(event));
+    return true;
+}
+
 // A look read for an earlier copy of the event (live, before a file was
 // added) is not this one's: its next look follows.
 void EventDetails::showLook(const EventLook& look)
 {
     if (!event_ || event_->id != look.event || look.present.size() != event_->files.size())
         return;
-    if (!look.picture.isNull())
-        picture_.setPixmap(QPixmap::fromImage(
-            look.picture.scaled(kEventPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    eventPicture_ = QPixmap::fromImage(look.picture);
+    eventSnapshot_ = toQString(look.snapshot);
     fillFiles(look.present);
+}
+
+void EventDetails::showSnapshot(const QString& path, const QImage& picture)
+{
+    if (!chosenIsSnapshot() || chosenPath() != path)
+        return;
+    snapshotShown_ = path;
+    showPicture(QPixmap::fromImage(picture));
 }
 
 void EventDetails::clear()
 {
     event_.reset();
+    listed_.clear();
     present_.clear();
+    eventPicture_ = QPixmap();
+    eventSnapshot_.clear();
+    snapshotShown_.clear();
     picture_.clear();
     measures_.clear();
-    files_.clear();
-    if (player_.widget) {
-        player_.clear();
-        player_.widget->hide();
+    {
+        const QSignalBlocker quiet(files_);
+        files_.clear();
     }
+    stopPlaying();
     delete_.setEnabled(false);
     fileChosen();
 }
@@ -140,11 +160,26 @@ void EventDetails::playChosen()
 
 void EventDetails::fillFiles(const std::vector<bool>& present)
 {
+    // Live, the same list comes every second: rebuilt, it would lose its scrolling.
+    if (listed_ == event_->files && present_ == present) {
+        showChosenPicture();
+        return;
+    }
+    const QString chosen = chosenPath();
+    listed_ = event_->files;
     present_ = present;
-    files_.clear();
-    for (std::size_t i = 0; i < event_->files.size(); ++i)
-        files_.addItem(fileText(event_->files[i], present_[i]));
-    files_.setCurrentRow(firstToPlay(event_->files, present_));
+    int row = -1;
+    {
+        const QSignalBlocker quiet(files_);
+        files_.clear();
+        for (std::size_t i = 0; i < listed_.size(); ++i) {
+            files_.addItem(fileText(listed_[i], present_[i]));
+            if (toQString(listed_[i].path) == chosen)
+                row = static_cast<int>(i);
+        }
+        files_.setCurrentRow(row >= 0 ? row : firstToPlay(listed_, present_));
+    }
+    fileChosen();
 }
 
 void EventDetails::fileChosen()
@@ -153,20 +188,67 @@ void EventDetails::fileChosen()
     play_.setEnabled(there);
     playHere_.setEnabled(there);
     reveal_.setEnabled(!chosenPath().isEmpty());
+    if (!played_.isEmpty() && chosenPath() != played_)
+        stopPlaying();
+    showChosenPicture();
+}
+
+// A snapshot chosen shows in the picture's place; any other file, the
+// event's own picture.
+void EventDetails::showChosenPicture()
+{
+    const QString snapshot = chosenIsSnapshot() ? chosenPath() : QString();
+    if (snapshot.isEmpty() || snapshot == eventSnapshot_) {
+        snapshotShown_.clear();
+        showPicture(eventPicture_);
+    } else if (snapshot != snapshotShown_ && pictureWanted) {
+        pictureWanted(snapshot);
+    }
+}
+
+void EventDetails::showPicture(const QPixmap& picture)
+{
+    if (picture.isNull())
+        picture_.clear();
+    else
+        picture_.setPixmap(picture.scaled(kEventPictureSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void EventDetails::playHere()
+{
+    played_ = chosenPath();
+    picture_.hide();
+    player_.widget->show();
+    player_.open(played_);
+}
+
+void EventDetails::stopPlaying()
+{
+    played_.clear();
+    picture_.show();
+    if (!player_.widget)
+        return;
+    player_.clear();
+    player_.widget->hide();
 }
 
 QString EventDetails::chosenPath() const
 {
     const int row = files_.currentRow();
-    if (!event_ || row < 0 || row >= static_cast<int>(event_->files.size()))
+    if (row < 0 || row >= static_cast<int>(listed_.size()))
         return {};
-    return toQString(event_->files[static_cast<std::size_t>(row)].path);
+    return toQString(listed_[static_cast<std::size_t>(row)].path);
 }
 
 bool EventDetails::chosenIsThere() const
 {
     const auto row = static_cast<std::size_t>(files_.currentRow());
     return !chosenPath().isEmpty() && row < present_.size() && present_[row];
+}
+
+bool EventDetails::chosenIsSnapshot() const
+{
+    return chosenIsThere() && listed_[static_cast<std::size_t>(files_.currentRow())].kind == "snapshot";
 }
 
 }  // namespace varnok

@@ -55,16 +55,25 @@ QImage readThumbnail(EventCatalog& catalog, std::int64_t event, QSize size)
 
 EventLook readLook(EventCatalog& catalog, const IndexedEvent& event, QSize size)
 {
-    EventLook look{event.id, {}, {}};
+    EventLook look{event.id, {}, {}, {}};
     for (const IndexedFile& file : event.files) {
         look.present.push_back(exists(file.path));
-        if (look.picture.isNull() && file.kind == "snapshot" && look.present.back())
-            look.picture = within(QImage(toQString(file.path)), size);
+        if (look.picture.isNull() && file.kind == "snapshot" && look.present.back()) {
+            look.picture = readSnapshot(file.path, size);
+            look.snapshot = file.path;
+        }
     }
     // Not scaled up here: the pane scales what it shows to its size.
-    if (look.picture.isNull() && event.hasThumbnail)
+    if (look.picture.isNull() && event.hasThumbnail) {
         look.picture = decoded(catalog.thumbnail(event.id));
+        look.snapshot.clear();
+    }
     return look;
+}
+
+QImage readSnapshot(const std::string& path, QSize size)
+{
+    return within(QImage(toQString(path)), size);
 }
 
 }  // namespace varnok

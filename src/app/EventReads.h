@@ -35,9 +35,13 @@ QImage readThumbnail(EventCatalog& catalog, std::int64_t event, QSize size);
 struct EventLook {
     std::int64_t event = 0;
     QImage picture;
+    std::string snapshot;  // the picture's file; empty for the thumbnail
     std::vector<bool> present;  // by its files' order
 };
 
 EventLook readLook(EventCatalog& catalog, const IndexedEvent& event, QSize size);
+
+// A snapshot no larger than `size`; a null image when it cannot be read.
+QImage readSnapshot(const std::string& path, QSize size);
 
 }  // namespace varnok

@@ -225,4 +225,10 @@ void FilePlayer::showPosition(double seconds)
     position_->setText(toQString(playingTime(seconds) + " / " + playingTime(total)));
 }
 
+EmbeddedPlayer embeddedFilePlayer(QWidget* parent)
+{
+    auto* player = new FilePlayer(parent);
+    return {player, [player](const QString& path) { player->open(path); }, [player] { player->clear(); }};
+}
+
 }  // namespace varnok

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/EventDetails.h"
 #include "app/PlaybackDecoder.h"
 
 #include <QElapsedTimer>
@@ -69,5 +70,8 @@ private:
     double clockStart_ = 0;
     QElapsedTimer clock_;
 };
+
+// A FilePlayer made for the event browser to play a file in its own pane.
+EmbeddedPlayer embeddedFilePlayer(QWidget* parent);
 
 }  // namespace varnok

@@ -59,13 +59,6 @@ std::filesystem::path stateFolder()
 
 constexpr int kLogDaysKept = 30;
 
-// The event browser plays a file in its own pane with the monitor's player.
-varnok::EmbeddedPlayer embeddedFilePlayer(QWidget* parent)
-{
-    auto* player = new varnok::FilePlayer(parent);
-    return {player, [player](const QString& path) { player->open(path); }, [player] { player->clear(); }};
-}
-
 // The options are read before the window system is opened, so that --help,
 // --version and a mistyped option need no display.
 varnok::CommandLine readOptions(int argc, char** argv)
@@ -159,7 +152,7 @@ int main(int argc, char** argv)
         preferences.offerZones([&zoneEditing] { zoneEditing.edit(); },
                                [&zoneEditing](bool on) { zoneEditing.showInPreview(on); });
         // An embedded player, when there is one, is made by the second argument.
-        varnok::EventBrowser events(stateFolder() / "events.sqlite", embeddedFilePlayer);
+        varnok::EventBrowser events(stateFolder() / "events.sqlite", varnok::embeddedFilePlayer);
         window.offerEventBrowser([&events] { events.showCurrent(); });
         quitter.lastWords = [&settings] { settings.finish(); };
         instance.answer([&form, &window] {

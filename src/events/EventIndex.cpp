@@ -57,6 +57,11 @@ void EventIndex::secondOver(SecondMeasure measure, std::optional<EventGrowth> gr
     });
 }
 
+void EventIndex::grew(EventGrowth growth)
+{
+    post([growth = std::move(growth)](IndexWriter& writer) { writer.grow(growth); });
+}
+
 void EventIndex::addFile(EventKey key, IndexedFile file)
 {
     post([key, file = std::move(file)](IndexWriter& writer) { writer.addFile(key, file); });

@@ -37,6 +37,8 @@ public:
     // in it, stored together: a killed program leaves an event that ends in
     // the last second stored.
     void secondOver(SecondMeasure measure, std::optional<EventGrowth> growth);
+    // What the event under way gained between seconds.
+    void grew(EventGrowth growth);
     void addFile(EventKey key, IndexedFile file);
     // Retention removed these files, or everything from before `second`.
     void filesGone(std::vector<std::string> paths);

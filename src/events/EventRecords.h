@@ -15,6 +15,7 @@ namespace varnok {
 struct IndexedFile {
     std::string path;
     std::string kind;  // "snapshot", "clip" or "recording"
+    bool operator==(const IndexedFile&) const = default;
 };
 
 // An episode of measurements seen as change, from the first to the last.
@@ -31,6 +32,7 @@ struct IndexedEvent {
     std::string mode;
     std::vector<IndexedFile> files;
     bool hasThumbnail = false;
+    bool operator==(const IndexedEvent&) const = default;
 };
 
 // The highest measures of one second of monitoring, and the thresholds then.

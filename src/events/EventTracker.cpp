@@ -1,5 +1,6 @@
 #include "events/EventTracker.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -8,8 +9,14 @@ namespace varnok {
 void EventTracker::measured(const JudgedMeasurement& m, const std::string& mode, const Frame24& frame)
 {
     takeSecond(m);
+    // A recording whose end is never told (a camera dialog stops its timer)
+    // holds the event no longer.
+    if (event_ && !m.recording)
+        event_->recording = false;
     if (m.change)
         takeChange(m, mode, frame);
+    else if (event_ && event_->recording)
+        takePeak(m, frame);
     else
         endEventIfQuiet(m.time);
 }
@@ -30,13 +37,17 @@ void EventTracker::takeSecond(const JudgedMeasurement& m)
 
 void EventTracker::endSecond()
 {
-    std::optional<EventGrowth> growth;
-    if (event_ && std::exchange(event_->grown, false)) {
-        growth = event_->growth;
-        event_->growth.peakFrame.reset();
-    }
-    index_.secondOver(*second_, std::move(growth));
+    index_.secondOver(*second_, takeGrowth());
     second_.reset();
+}
+
+std::optional<EventGrowth> EventTracker::takeGrowth()
+{
+    if (!event_ || !std::exchange(event_->grown, false))
+        return std::nullopt;
+    EventGrowth growth = event_->growth;
+    event_->growth.peakFrame.reset();
+    return growth;
 }
 
 void EventTracker::takeChange(const JudgedMeasurement& m, const std::string& mode, const Frame24& frame)
@@ -46,14 +57,23 @@ void EventTracker::takeChange(const JudgedMeasurement& m, const std::string& mod
         beginEvent(m, mode, frame);
         return;
     }
+    event_->growth.end = m.time;
+    event_->grown = true;
+    takePeak(m, frame);
+}
+
+void EventTracker::takePeak(const JudgedMeasurement& m, const Frame24& frame)
+{
     EventGrowth& growth = event_->growth;
-    growth.end = m.time;
     if (m.score > growth.peakScore) {
         growth.peakScore = m.score;
         growth.peakFrame = frame;
+        event_->grown = true;
     }
-    growth.peakProduct = std::max(growth.peakProduct, m.product);
-    event_->grown = true;
+    if (m.product > growth.peakProduct) {
+        growth.peakProduct = m.product;
+        event_->grown = true;
+    }
 }
 
 // The row is made at once, so that an event is kept however soon the
@@ -79,18 +99,32 @@ void EventTracker::beginEvent(const JudgedMeasurement& m, const std::string& mod
 // (the end of summer time) ends the event too.
 void EventTracker::endEventIfQuiet(double now)
 {
-    if (event_ && std::abs(now - event_->growth.end) > kQuietSecondsBetweenEvents)
+    if (event_ && !event_->recording && std::abs(now - event_->growth.end) > kQuietSecondsBetweenEvents)
         event_.reset();
 }
 
-// A recording that starts may hold the measuring for its whole length: the
-// second of the change is stored now, not once measuring goes on.
+// A recording that starts holds the measuring for a while: the second of
+// the change is stored now, not once measuring goes on.
 void EventTracker::fileMade(IndexedFile file)
 {
     if (second_)
         endSecond();
-    if (lastEvent_)
-        index_.addFile(*lastEvent_, std::move(file));
+    if (!lastEvent_)
+        return;
+    if (file.kind == "recording" && event_ && event_->growth.key == *lastEvent_)
+        event_->recording = true;
+    index_.addFile(*lastEvent_, std::move(file));
+}
+
+// Stored at once: the measuring that would carry it may be seconds away.
+void EventTracker::recordingEnded(double time)
+{
+    if (!event_ || !event_->recording)
+        return;
+    event_->recording = false;
+    event_->growth.end = std::max(event_->growth.end, time);
+    event_->grown = true;
+    index_.grew(*takeGrowth());
 }
 
 void EventTracker::stop()

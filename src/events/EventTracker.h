@@ -22,12 +22,16 @@ struct JudgedMeasurement {
     int scoreThreshold = 0;
     int productThreshold = 0;
     bool change = false;
+    bool recording = false;  // a compressed recording runs
 };
 
 // Turns the stream of measurements into what the index keeps: the highest
 // measures of each second, stored once the second is over, and episodes of
 // change with their peak, its frame and the files they made. Cheap enough
 // for every measurement: the index is told at most a few times a second.
+// An event that starts a compressed recording lasts at least as long as the
+// recording: the measuring pauses at its start, and whatever is measured
+// until its end belongs to the event.
 //
 // Threads: the window's; the frames it keeps share their pixels.
 class EventTracker {
@@ -39,6 +43,8 @@ public:
     // A file the response made: it belongs to the event under way, or the
     // one just over.
     void fileMade(IndexedFile file);
+    // The compressed recording under way ended at `time`.
+    void recordingEnded(double time);
     // Monitoring stopped: the second and the event under way are stored.
     void stop();
 
@@ -46,11 +52,15 @@ private:
     struct OpenEvent {
         EventGrowth growth;
         bool grown = false;  // since last sent
+        bool recording = false;  // holds it open, quiet or not measured
     };
 
     void takeSecond(const JudgedMeasurement& m);
     void takeChange(const JudgedMeasurement& m, const std::string& mode, const Frame24& frame);
     void beginEvent(const JudgedMeasurement& m, const std::string& mode, const Frame24& frame);
+    void takePeak(const JudgedMeasurement& m, const Frame24& frame);
+    // What the event gained since last sent; nothing when it gained nothing.
+    std::optional<EventGrowth> takeGrowth();
     // The second under way is over: stored with what the event gained in it.
     void endSecond();
     void endEventIfQuiet(double now);

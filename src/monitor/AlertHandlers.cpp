@@ -51,7 +51,7 @@ bool TForm1::alertAllowed(const std::string& kind)
 // back, are always told, so that the last word on the camera is the truth.
 void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std::string& file)
 {
-    indexFile(event, file);
+    indexEvent(event, file);
     if (event == "change" && !alertAllowed("change"))
         return;
     tellBus(event, stamp, file);

@@ -51,14 +51,20 @@ void TForm1::indexMeasurement(bool change)
     if (!tracker_)
         return;
     const JudgedMeasurement m{localSeconds(services_.clock.localNow()), state.ChangeScore, state.ChangeProduct,
-                              state.ScoreThreshold, state.ProductThreshold, change};
+                              state.ScoreThreshold, state.ProductThreshold, change, Timer5.enabled()};
     tracker_->measured(m, modeName(firstTickedMode()), measuredFrame_);
 }
 
-void TForm1::indexFile(std::string_view event, const std::string& file)
+void TForm1::indexEvent(std::string_view event, const std::string& file)
 {
+    if (!tracker_)
+        return;
+    if (event == "recording-end") {
+        tracker_->recordingEnded(localSeconds(services_.clock.localNow()));
+        return;
+    }
     const std::optional<std::string> kind = kindOfFileMade(event);
-    if (tracker_ && kind && !file.empty())
+    if (kind && !file.empty())
         tracker_->fileMade({file, *kind});
 }
 

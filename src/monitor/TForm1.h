@@ -296,11 +296,11 @@ private:
     void forgetRemoved(const SweepResult& removed);
 
     // The event index (IndexHandlers): opened once the window is shown,
-    // told of every measurement and every file made while monitoring, and
-    // what goes wrong with it logged as it comes.
+    // told of every measurement, every file made and every recording's end
+    // while monitoring, and what goes wrong with it logged as it comes.
     void openEventIndex();
     void indexMeasurement(bool change);
-    void indexFile(std::string_view event, const std::string& file);
+    void indexEvent(std::string_view event, const std::string& file);
     void logIndexTroubles();
 
     // Home automation (HomeBusHandlers).

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kQuiet = 100;   // the reference's level
 constexpr int kChange = 40;
+constexpr int kLargerChange = 0;
 
 struct IndexedRun {
     TempFolder home;
@@ -115,8 +116,9 @@ TEST(EventIndexInMonitor, AScriptedRunLeavesAnEventForEachChangeWithItsFilesAndS
     EXPECT_EQ(recordings, r.filesIn(".avi"));
 
     // How long each change was shown: measurements pause while a clip is
-    // written, so no more is known than that the event lies within it.
-    const std::vector<double> shown{1, 2, 1, 1};
+    // written, so no more is known than that the event lies within it. The
+    // compressed recording's event lasts to its end, 2 s after its start.
+    const std::vector<double> shown{1, 2, 1, 2};
     for (std::size_t i = 0; i < events.size(); ++i) {
         const IndexedEvent& e = events[i];
         EXPECT_EQ(e.scoreThreshold, run.form->state.ScoreThreshold) << i;
@@ -164,6 +166,61 @@ TEST(EventIndexInMonitor, EverySecondOfMonitoringKeepsItsHighestMeasuresAndTheTh
     EXPECT_EQ(picture.height, 48);
     for (unsigned char level : picture.rgb)
         EXPECT_NEAR(level, kChange, 3) << "the frame measured at the peak";
+}
+
+// A compressed recording stops the measuring. With monitoring mode on, a
+// new reference is sampled about six seconds into it and the measuring goes
+// on while it runs; its end starts the warm-up again, and another reference
+// is sampled about six seconds later: two samplings, each logged once.
+TEST(EventIndexInMonitor, ACompressedRecordingsEventLastsToItsEndWithTheHighestMeasuredMeanwhile)
+{
+    IndexedRun r;
+    Monitoring& run = *r.run;
+    TForm1& form = *run.form;
+    form.state.CompressorChosen = 1;
+    r.tick(&TForm1::CheckBox5, true);
+    form.Edit3.setText("10");
+    r.show(kQuiet, 1000);
+    const auto sampled = [&] { return countOf(form.Memo1.text(), kSampled); };
+    const std::size_t before = sampled();
+
+    run.level = kChange;
+    for (int step = 0; step < 100 && !form.Timer5.enabled(); ++step)
+        run.clock.advance(10);
+    ASSERT_TRUE(form.Timer5.enabled());
+    r.show(kQuiet, 9000);  // gone again when the new reference is sampled
+    EXPECT_EQ(sampled(), before + 1) << form.Memo1.text();
+    // Back while it records: seen, and started once more, which holds the
+    // measuring again; the recording still ends when first planned.
+    r.show(kLargerChange, 1000);
+    r.show(kQuiet, 2500);
+    ASSERT_FALSE(form.Timer5.enabled()) << "ended twelve seconds after it started";
+    EXPECT_EQ(sampled(), before + 1) << "not again until the warm-up after the end is over";
+    r.show(kQuiet, 7000);
+    EXPECT_EQ(sampled(), before + 2) << form.Memo1.text();
+    run.tickMonitoring(false);
+
+    const std::vector<IndexedEvent> events = r.events();
+    ASSERT_EQ(events.size(), 1u) << "the change while it recorded is the same event";
+    const IndexedEvent& event = events[0];
+    EXPECT_EQ(pathsOf(event, "recording"), r.filesIn(".avi"));
+    EXPECT_NEAR(event.end - event.start, 12, 0.05) << "to the end of its recording";
+    const std::vector<SecondMeasure> seconds = r.seconds();
+    const auto first = static_cast<std::int64_t>(std::floor(event.start));
+    const auto last = static_cast<std::int64_t>(std::floor(event.end));
+    int highest = 0;
+    int atStart = 0;
+    int measuredWhileRecording = 0;
+    for (const SecondMeasure& s : seconds) {
+        if (s.second < first || s.second > last)
+            continue;
+        highest = std::max(highest, s.score);
+        atStart = s.second == first ? s.score : atStart;
+        measuredWhileRecording += s.second > first + 6 ? 1 : 0;
+    }
+    EXPECT_GE(measuredWhileRecording, 3) << "the measures go on once the new reference is sampled";
+    EXPECT_EQ(event.peakScore, highest);
+    EXPECT_GT(event.peakScore, atStart) << "the larger change came while it recorded";
 }
 
 // The damaged index found at start is told in the monitor's log, once.

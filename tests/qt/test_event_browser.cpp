@@ -2,11 +2,13 @@
 // operator and assistive tools drive it.
 #include "app/EventBrowser.h"
 #include "app/EventGridModel.h"
+#include "app/FilePlayer.h"
 #include "app/EventTimeline.h"
 #include "app/MonitorWindow.h"
 #include "events/EventStore.h"
 #include "record/FileLock.h"
 #include "support/FormFixture.h"
+#include "support/PlayedFiles.h"
 #include "support/VideoFixture.h"
 
 #include <QAccessible>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -84,20 +87,36 @@ public:
 
     fs::path database() const { return folder_.path() / "events.sqlite"; }
 
+    fs::path folder() const { return folder_.path(); }
+
     Made add(double start, double seconds, int score, const QColor& colour)
     {
         const std::string stem = std::to_string(static_cast<std::int64_t>(start));
         const fs::path recording = folder_.path() / (stem + ".avi");
-        const fs::path snapshot = folder_.path() / (stem + ".jpg");
         std::ofstream(recording) << "RIFF";
+        const fs::path snapshot = snapshotOf(stem, colour);
+        const std::int64_t id = addWith(start, seconds, score, colour,
+                                        {{recording.string(), "recording"}, {snapshot.string(), "snapshot"}});
+        return {id, recording, snapshot};
+    }
+
+    // A snapshot of one colour, named after `stem`.
+    fs::path snapshotOf(const std::string& stem, const QColor& colour) const
+    {
+        const fs::path snapshot = folder_.path() / (stem + ".jpg");
         std::ofstream(snapshot, std::ios::binary) << jpegOf(colour, {64, 48}).toStdString();
-        IndexedEvent event{0, start, start + seconds, 30, 900, score, score * 40, "compressed",
-                           {{recording.string(), "recording"}, {snapshot.string(), "snapshot"}}, false};
+        return snapshot;
+    }
+
+    std::int64_t addWith(double start, double seconds, int score, const QColor& colour, std::vector<IndexedFile> files)
+    {
+        const IndexedEvent event{0, start, start + seconds, 30, 900, score, score * 40, "compressed", std::move(files),
+                                 false};
         const std::int64_t id = store().addEvent(event);
         const QByteArray thumbnail = jpegOf(colour, {32, 24});
         store().setThumbnail(id, {reinterpret_cast<const std::uint8_t*>(thumbnail.data()),
                                   static_cast<std::size_t>(thumbnail.size())});
-        return {id, recording, snapshot};
+        return id;
     }
 
     EventStore& store()
@@ -190,6 +209,24 @@ QMessageBox* openBox()
         if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
             return box;
     return nullptr;
+}
+
+// The tray menu's entry that opens the browser.
+QAction* trayEntry()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* menu = qobject_cast<QMenu*>(widget))
+            for (QAction* action : menu->actions())
+                if (action->text() == QStringLiteral("事件紀錄…"))
+                    return action;
+    return nullptr;
+}
+
+// The middle of the chosen event's picture, as shown.
+QColor eventPictureColour(QWidget& browser)
+{
+    const QPixmap picture = child<QLabel>(browser, "eventPicture").pixmap();
+    return picture.isNull() ? QColor() : picture.toImage().pixelColor(picture.rect().center());
 }
 
 struct OpenBrowser {
@@ -433,12 +470,7 @@ TEST(EventBrowser, TheTrayMenuAndCtrlHOpenItEvenFromAFieldOfTheMonitorWindow)
     MonitorWindow window{*monitor.form};
     EventBrowser browser(fx.index.database());
     window.offerEventBrowser([&browser] { browser.showCurrent(); });
-    QAction* entry = nullptr;
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* menu = qobject_cast<QMenu*>(widget))
-            for (QAction* action : menu->actions())
-                if (action->text() == QStringLiteral("事件紀錄…"))
-                    entry = action;
+    QAction* entry = trayEntry();
     ASSERT_NE(entry, nullptr);
     entry->trigger();
     EXPECT_TRUE(browser.isVisible());
@@ -467,6 +499,118 @@ TEST(EventBrowser, ClosedOrDestroyedWhileReadingIsQuiet)
         browser.reset();
     }
     QApplication::processEvents();
+}
+
+// The browser at the size it opens with on a common screen, playing a
+// compressed recording the monitor's recorder made.
+TEST(EventBrowser, PlayingHereShowsTheRecordingMovingInThePicturesPlace)
+{
+    BrowsedIndex index;
+    const fs::path recording = index.folder() / "recording.avi";
+    writeRecording(recording, VideoCodec::Mpeg4Part2, 60);
+    const double now = indexSeconds(QDateTime::currentDateTime());
+    index.addWith(now, 2, 50, Qt::red, {{recording.string(), "recording"}});
+    OpenBrowser b(index.database(), embeddedFilePlayer);
+    b.browser.resize(1180, 720);
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << b.events().rowCount();
+    b.chooseEvent(0);
+    ASSERT_TRUE(soon([&] { return !b.files().empty(); }));
+    press(b.browser, "playHere");
+
+    QWidget& player = child(b.browser, "player");
+    ASSERT_TRUE(soon([&] { return player.isVisible(); }));
+    EXPECT_FALSE(child(b.browser, "eventPicture").isVisible()) << "no still beside it";
+    QWidget& picture = child(player, "picture");
+    EXPECT_GE(picture.height(), kEventPictureSize.height() * 3 / 4);
+    EXPECT_GE(picture.width(), kEventPictureSize.width() * 3 / 4);
+    // The recording's frames differ in light: the picture shown changes.
+    std::vector<QImage> seen;
+    const auto shownAnother = [&] {
+        const QImage shown = picture.grab().toImage();
+        if (shown.pixelColor(shown.rect().center()) != Qt::black && (seen.empty() || seen.back() != shown))
+            seen.push_back(shown);
+        return seen.size() >= 3;
+    };
+    EXPECT_TRUE(soon(shownAnother)) << seen.size() << " pictures";
+}
+
+TEST(EventBrowser, AnotherSnapshotChosenShowsInThePicturesPlace)
+{
+    BrowsedIndex index;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    std::vector<IndexedFile> files;
+    for (const QColor& colour : colours) {
+        const std::string stem = std::to_string(files.size()) + colour.name().toStdString();  // listed in this order
+        files.push_back({index.snapshotOf(stem, colour).string(), "snapshot"});
+    }
+    index.addWith(indexSeconds(QDateTime::currentDateTime()), 3, 50, Qt::yellow, files);
+    OpenBrowser b(index.database());
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << b.events().rowCount();
+    b.chooseEvent(0);
+    ASSERT_TRUE(soon([&] { return b.files().size() == 3u; }));
+    ASSERT_TRUE(soon([&] { return near(eventPictureColour(b.browser), Qt::red); })) << "the first, at first";
+
+    auto& list = child<QListWidget>(b.browser, "eventFiles");
+    list.setFocus();
+    for (int row : {1, 2, 0}) {
+        list.setCurrentRow(row);
+        EXPECT_TRUE(soon([&] { return near(eventPictureColour(b.browser), colours[row]); }))
+            << row << " " << eventPictureColour(b.browser).name().toStdString();
+    }
+}
+
+// The monitor stores a running event's growth every second; the browser
+// reads it anew in live mode.
+TEST(EventBrowser, LiveTheChosenEventsDetailsFollowItAsItRuns)
+{
+    BrowsedIndex index;
+    const double now = indexSeconds(QDateTime::currentDateTime());
+    const fs::path first = index.snapshotOf("first", Qt::red);
+    const std::int64_t id = index.addWith(now, 0, 40, Qt::red, {{first.string(), "snapshot"}});
+    bool playerCleared = false;
+    OpenBrowser b(index.database(), [&playerCleared](QWidget* parent) {
+        return EmbeddedPlayer{new QLabel(parent), [](const QString&) {}, [&playerCleared] { playerCleared = true; }};
+    });
+    press(b.browser, "live");
+    ASSERT_TRUE(soon([&] { return child<QPushButton>(b.browser, "live").isChecked(); }));
+    ASSERT_TRUE(soon([&] { return b.events().rowCount() == 1; })) << b.events().rowCount();
+    b.chooseEvent(0);
+    ASSERT_TRUE(soon([&] { return b.files().size() == 1u; }));
+    press(b.browser, "playHere");
+    ASSERT_TRUE(soon([&] { return child(b.browser, "player").isVisible(); }));
+    playerCleared = false;
+    const auto measures = [&] { return accessible(b.browser, "eventMeasures")->text(QAccessible::Name); };
+    ASSERT_TRUE(measures().contains(QStringLiteral("最高分數　40"))) << measures().toStdString();
+
+    index.store().updateEvent(id, now + 7, 85, 3400);
+    const fs::path second = index.snapshotOf("second", Qt::green);
+    index.store().addFile(id, {second.string(), "snapshot"});
+    ASSERT_TRUE(soon([&] { return measures().contains(QStringLiteral("最高分數　85")); })) << measures().toStdString();
+    EXPECT_TRUE(measures().contains(QStringLiteral("7.0 秒"))) << measures().toStdString();
+    ASSERT_TRUE(soon([&] { return b.files().size() == 2u; })) << "its new file listed";
+    EXPECT_EQ(b.files()[1], second.filename().string() + "（圖片）");
+    EXPECT_EQ(child<QListWidget>(b.browser, "eventFiles").currentRow(), 0) << "the file chosen stays chosen";
+    EXPECT_TRUE(child(b.browser, "player").isVisible()) << "and goes on playing";
+    EXPECT_FALSE(playerCleared);
+}
+
+// A screen smaller than the size the browser opens with.
+TEST(EventBrowser, OpenedFromTheTrayItFitsOnTheScreen)
+{
+    ThreeDays fx;
+    FormFixture monitor;
+    MonitorWindow window{*monitor.form};
+    EventBrowser browser(fx.index.database());
+    window.offerEventBrowser([&browser] { browser.showCurrent(); });
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(room.width(), 1180) << "the test wants a small screen";
+    QAction* entry = trayEntry();
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    ASSERT_TRUE(browser.isVisible());
+    EXPECT_TRUE(room.contains(browser.frameGeometry()))
+        << browser.frameGeometry().width() << "x" << browser.frameGeometry().height() << " on " << room.width() << "x"
+        << room.height();
 }
 
 }  // namespace

@@ -31,6 +31,18 @@ namespace {
 // The most frames taken ahead of a slow encoder, in seconds of the camera.
 constexpr std::int64_t kMostWaitingSeconds = 2;
 
+// Why a file cut by a write error could not be indexed. The repair has
+// nothing to say of a file cut before its first whole frame, so that case
+// is named here.
+std::string whyNotIndexed(const AviRepair& repaired, bool diskFull)
+{
+    if (repaired.outcome == AviRepair::Outcome::NoWholeFrame)
+        return "檔中還沒有一個完整的畫面";
+    if (diskFull)
+        return "磁碟已滿，連索引也寫不下";
+    return repaired.problem.empty() ? "無法讀回錄影檔" : repaired.problem;
+}
+
 }  // namespace
 
 struct CompressedRecorder::Encoder {
@@ -356,8 +368,7 @@ void CompressedRecorder::indexWholePackets()
     const AviRepair repaired = repairAvi(path_);
     if (repaired.outcome == AviRepair::Outcome::Repaired || repaired.outcome == AviRepair::Outcome::Complete)
         return;
-    const std::string why = freeBytes(folder_) == 0 ? "磁碟已滿，連索引也寫不下" : repaired.problem;
-    *end_.error += "；錄影檔沒能補上索引（" + why + "），留待下次啟動時修復";
+    *end_.error += "；錄影檔沒能補上索引（" + whyNotIndexed(repaired, freeBytes(folder_) == 0) + "），留待下次啟動時修復";
 }
 
 double CompressedRecorder::framesPerSecondOf(const FrameFeed& camera)

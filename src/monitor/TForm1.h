@@ -252,8 +252,13 @@ private:
     // a change would start now.
     void applyPreRoll();
     void startSnapshots();
+    // One snapshot of a series: the response starts nothing new until the
+    // next quiet measurement.
+    void takeSeriesSnapshot();
     // One snapshot of the current frame, written, told and shown on the bus.
     void takeSnapshot();
+    // The local clock in milliseconds, as the event index counts it.
+    std::int64_t nowMs() const;
     void recordFrameSequence();
     void clipTick();
     void takeClipFrame(ClipInProgress& clip);
@@ -317,6 +322,7 @@ private:
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
+    std::optional<std::int64_t> lastSeriesShotMs_;  // nowMs() of the latest snapshot of a series
     bool diskFullTold_ = false;  // since the disk last had room or a mode was ticked
     bool startPending_ = false;  // a start waits for the camera to answer
     bool unattendedTicks_ = false;  // ticked once the unattended start's camera answers

@@ -37,24 +37,15 @@ void addGiven(QStringList& arguments, const char* option, const std::optional<st
         arguments << QLatin1String(option) << toQString(*value);
 }
 
-// An Exec argument as desktop entries want it: bare when it holds nothing
-// but letters, digits and '-', else in double quotes with '"', '`', '$' and
-// '\' escaped, and every '\' doubled once more because the value is a string
-// too.
+// An Exec argument as the entry holds it: quoted, then every '\' doubled
+// once more because the value is a string too, and '%' doubled because it
+// would start a field code.
 QString execArgument(const QString& argument)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
-    if (plain.match(argument).hasMatch())
-        return argument;
-    QString quoted;
-    for (const QChar c : argument) {
-        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
-            quoted += u'\\';
-        quoted += c;
-    }
+    QString quoted = quotedArgument(argument);
     quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
     quoted.replace(QStringLiteral("%"), QStringLiteral("%%"));
-    return u'"' + quoted + u'"';
+    return quoted;
 }
 
 bool holdsPassword(const QStringList& arguments)
@@ -66,6 +57,20 @@ bool holdsPassword(const QStringList& arguments)
 }
 
 }  // namespace
+
+QString quotedArgument(const QString& argument)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9-]+$"));
+    if (plain.match(argument).hasMatch())
+        return argument;
+    QString quoted;
+    for (const QChar c : argument) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\')
+            quoted += u'\\';
+        quoted += c;
+    }
+    return u'"' + quoted + u'"';
+}
 
 QString autostartPath()
 {

@@ -12,6 +12,10 @@ QString autostartPath();
 // The arguments that start monitoring as `options` ask for, hidden in the
 // notification area, recording in `mode`.
 QStringList autostartArguments(const CommandLine& options, RecordingMode mode);
+// An argument quoted as the entry's Exec quotes it, and as a shell takes it:
+// bare when it holds nothing but letters, digits and '-', else in double
+// quotes with '"', '`', '$' and '\' escaped.
+QString quotedArgument(const QString& argument);
 // The desktop entry that runs `program` with `arguments` at log-in.
 QString autostartEntry(const QString& program, const QStringList& arguments);
 // Write and remove the entry; false with the file untouched when that fails.

@@ -10,12 +10,13 @@
 namespace varnok {
 namespace {
 
-// The command as it may be printed: no password shows.
+// The command as it may be printed: quoted as the entry quotes it, so that
+// a path with a space reads as one argument, and no password shows.
 std::string shownCommand(const QStringList& arguments)
 {
     std::string shown = "varnok";
     for (const QString& argument : arguments)
-        shown += ' ' + withoutPassword(toUtf8(argument));
+        shown += ' ' + toUtf8(quotedArgument(toQString(withoutPassword(toUtf8(argument)))));
     return shown;
 }
 
@@ -62,7 +63,10 @@ int removeEntry()
 int changeAutostart(const CommandLine& options, const QString& program)
 {
     const std::optional<RecordingMode> mode = *options.autostart;
-    return mode ? writeEntry(options, *mode, program) : removeEntry();
+    if (!mode)
+        return removeEntry();
+    refuseReserveBeyondDisk(options, saveFolderToUse(options, findSettings(settingsPath(), options.fresh)));
+    return writeEntry(options, *mode, program);
 }
 
 }  // namespace varnok

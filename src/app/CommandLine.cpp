@@ -29,10 +29,71 @@ constexpr const char* kUsageHint = "varnok --help lists the options";
     std::exit(2);
 }
 
-[[noreturn]] void refuse(const char* option, const QString& value, const std::string& wanted)
+// What each option with a value wants, as its refusals say.
+struct Wanted {
+    const char* option;
+    const char* value;
+};
+constexpr Wanted kWanted[] = {
+    {"camera", "demo, a video file, a device path or an address"},
+    {"reserve-mib", "a number of MiB"},
+    {"keep-days", "a whole number of days"},
+    {"keep-gib", "a number of GiB"},
+    {"pre-roll", "a whole number of seconds from 0 to 10"},
+    {"min-changes", "a whole number of changes from 1 to 30"},
+    {"mqtt", "mqtt://[user@]host[:port] or mqtts://..."},
+    {"mqtt-name", "one topic level, without '/', '+' or '#'"},
+    {"mqtt-password-file", "a file of the user's alone holding the password"},
+    {"alert-cooldown", "a whole number of seconds from 0 to 86400"},
+    {"mode", "snapshot, clip or compressed"},
+    {"save-folder", "a folder it can write in"},
+    {"messenger", "a program"},
+    {"on-event", "a program"},
+    {"autostart", "snapshot, clip, compressed, monitor or off"},
+};
+
+const Wanted* wantedBy(const QString& option)
 {
-    std::fprintf(stderr, "varnok: --%s wants %s, not '%s'\n", option, wanted.c_str(), toUtf8(value).c_str());
+    const auto found = std::find_if(std::begin(kWanted), std::end(kWanted),
+                                    [&](const Wanted& wanted) { return option == QLatin1String(wanted.option); });
+    return found == std::end(kWanted) ? nullptr : found;
+}
+
+// `why`, when given, says what is wrong beyond not being what is wanted.
+[[noreturn]] void refuse(const QString& option, const QString& value, const std::string& why = {})
+{
+    const std::string detail = why.empty() ? std::string() : " (" + why + ")";
+    std::fprintf(stderr, "varnok: --%s wants %s%s, not '%s'\n", toUtf8(option).c_str(), wantedBy(option)->value,
+                 detail.c_str(), toUtf8(value).c_str());
     std::exit(2);
+}
+
+// The option's name when `argument` is a long option without its value
+// joined on ("--pre-roll", not "--pre-roll=3"); else empty.
+QString bareOption(const QString& argument)
+{
+    if (!argument.startsWith(QLatin1String("--")) || argument.contains(u'='))
+        return {};
+    return argument.mid(2);
+}
+
+// Qt takes whatever follows an option as its value, another option too, and
+// says in its own words when nothing follows: either way the value was left
+// out, and the line says what the option wants.
+void refuseMissingValues(const QStringList& arguments, const QStringList& optionNames)
+{
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
+        const Wanted* wanted = wantedBy(bareOption(arguments[i]));
+        if (!wanted)
+            continue;
+        const bool nothingFollows = i + 1 == arguments.size();
+        const QString next = nothingFollows ? QString() : arguments[i + 1].section(u'=', 0, 0);
+        if (nothingFollows || (next.startsWith(QLatin1String("--")) && optionNames.contains(next.mid(2)))) {
+            std::fprintf(stderr, "varnok: --%s wants %s, and none was given\n", wanted->option, wanted->value);
+            std::exit(2);
+        }
+        ++i;  // its value
+    }
 }
 
 std::optional<RecordingMode> recordingNamed(const QString& name)
@@ -50,7 +111,7 @@ RecordingMode modeOption(const QString& value)
 {
     if (const std::optional<RecordingMode> mode = recordingNamed(value))
         return *mode;
-    refuse("mode", value, "snapshot, clip or compressed");
+    refuse(QStringLiteral("mode"), value);
 }
 
 // The mode to record in from log-in; nothing to remove the entry.
@@ -62,7 +123,7 @@ std::optional<RecordingMode> autostartOption(const QString& value)
         return RecordingMode::None;
     if (const std::optional<RecordingMode> mode = recordingNamed(value))
         return mode;
-    refuse("autostart", value, "snapshot, clip, compressed, monitor or off");
+    refuse(QStringLiteral("autostart"), value);
 }
 
 // Paths are kept absolute, so that the settings and the log-in entry mean
@@ -73,14 +134,13 @@ std::string absolute(const QString& path)
 }
 
 // A program with a '/' is a path; a bare name is looked up on PATH.
-std::optional<std::string> programOption(const QCommandLineParser& parser, const QCommandLineOption& option,
-                                         const char* name)
+std::optional<std::string> programOption(const QCommandLineParser& parser, const QCommandLineOption& option)
 {
     if (!parser.isSet(option))
         return std::nullopt;
     const QString program = parser.value(option);
     if (program.trimmed().isEmpty())
-        refuse(name, program, "a program");
+        refuse(option.names().first(), program);
     return program.contains(u'/') ? absolute(program) : toUtf8(program);
 }
 
@@ -99,20 +159,20 @@ std::optional<std::string> saveFolderOption(const QCommandLineParser& parser, co
     const QString folder = parser.value(option);
     const std::string path = absolute(folder);
     if (!canWriteIn(path))
-        refuse("save-folder", folder, "a folder it can write in");
+        refuse(option.names().first(), folder);
     return path;
 }
 
 // A whole number from `least` to `most`, when given.
 std::optional<qulonglong> wholeNumberOption(const QCommandLineParser& parser, const QCommandLineOption& option,
-                                            qulonglong most, const char* wanted, qulonglong least = 0)
+                                            qulonglong most, qulonglong least = 0)
 {
     if (!parser.isSet(option))
         return std::nullopt;
     bool number = false;
     const qulonglong whole = parser.value(option).toULongLong(&number);
     if (!number || whole < least || whole > most)
-        refuse(toUtf8(option.names().first()).c_str(), parser.value(option), wanted);
+        refuse(option.names().first(), parser.value(option));
     return whole;
 }
 
@@ -123,7 +183,7 @@ std::optional<double> keepGiBOption(const QCommandLineParser& parser, const QCom
     bool number = false;
     const double gib = parser.value(option).toDouble(&number);
     if (!number || !(gib >= 0 && gib <= kMostKeptGiB))
-        refuse("keep-gib", parser.value(option), "a number of GiB");
+        refuse(option.names().first(), parser.value(option));
     return gib;
 }
 
@@ -153,8 +213,7 @@ std::optional<std::string> mqttOption(const QCommandLineParser& parser, const QC
         parseMqttAddress(url);
     } catch (const std::invalid_argument& error) {
         // A password typed into the address is not echoed to the terminal's scrollback.
-        refuse("mqtt", toQString(withoutPassword(url)),
-               std::string("mqtt://[user@]host[:port] or mqtts://... (") + error.what() + ")");
+        refuse(mqtt.names().first(), toQString(withoutPassword(url)), error.what());
     }
     return url;
 }
@@ -165,7 +224,7 @@ std::optional<std::string> mqttNameOption(const QCommandLineParser& parser, cons
         return std::nullopt;
     const std::string name = toUtf8(parser.value(option));
     if (!validMqttName(name))
-        refuse("mqtt-name", parser.value(option), "one topic level, without '/', '+' or '#'");
+        refuse(option.names().first(), parser.value(option));
     return name;
 }
 
@@ -179,13 +238,20 @@ std::optional<std::string> passwordFileOption(const QCommandLineParser& parser, 
     try {
         readPasswordFile(path);
     } catch (const std::runtime_error& error) {
-        refuse("mqtt-password-file", parser.value(option),
-               std::string("a file of the user's alone holding the password (") + error.what() + ")");
+        refuse(option.names().first(), parser.value(option), error.what());
     }
     return path;
 }
 
 }  // namespace
+
+void refuseReserveBeyondDisk(const CommandLine& line, const std::string& saveFolder)
+{
+    const std::optional<std::uint64_t> disk = diskBytes(saveFolder);
+    if (line.diskReserve && disk && *line.diskReserve > *disk)
+        refuse(QStringLiteral("reserve-mib"), QString::number(*line.diskReserve >> 20),
+               "the disk holding " + saveFolder + " holds only " + std::to_string(*disk >> 20) + " MiB");
+}
 
 CommandLine readCommandLine(const QCoreApplication& app)
 {
@@ -282,9 +348,15 @@ CommandLine readCommandLine(const QCoreApplication& app)
                                                       "for none), with the other options given here; off removes "
                                                       "it. Then ends."),
                                        QStringLiteral("MODE"));
-    parser.addOptions({camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep, lightGuard,
-                       noLightGuard, minChanges, mqtt, noMqtt, mqttName, mqttPasswordFile, alertCooldown, start, monitor,
-                       mode, saveFolder, minimized, messenger, onEvent, fresh, autostart});
+    const QList<QCommandLineOption> options{camera, reserve, keepDays, keepGiB, preRoll, keepScreenOn, letScreenSleep,
+                                            lightGuard, noLightGuard, minChanges, mqtt, noMqtt, mqttName,
+                                            mqttPasswordFile, alertCooldown, start, monitor, mode, saveFolder, minimized,
+                                            messenger, onEvent, fresh, autostart};
+    parser.addOptions(options);
+    QStringList optionNames{help.names() + version.names() + QStringList{QStringLiteral("help-all")}};
+    for (const QCommandLineOption& option : options)
+        optionNames += option.names();
+    refuseMissingValues(app.arguments(), optionNames);
     if (!parser.parse(app.arguments()))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
@@ -298,28 +370,26 @@ CommandLine readCommandLine(const QCoreApplication& app)
 
     CommandLine line;
     line.firstCamera = cameraOption(parser.value(camera));
-    if (const auto mib = wholeNumberOption(parser, reserve, kMostReserveMiB, "a number of MiB"))
+    if (const auto mib = wholeNumberOption(parser, reserve, kMostReserveMiB))
         line.diskReserve = *mib << 20;
-    line.keepDays = wholeNumberOption(parser, keepDays, kMostKeptDays, "a whole number of days");
+    line.keepDays = wholeNumberOption(parser, keepDays, kMostKeptDays);
     line.keepGiB = keepGiBOption(parser, keepGiB);
-    line.preRoll = wholeNumberOption(parser, preRoll, kMostPreRollSeconds, "a whole number of seconds from 0 to 10");
+    line.preRoll = wholeNumberOption(parser, preRoll, kMostPreRollSeconds);
     line.keepScreenOn = switchOption(parser, keepScreenOn.names().first(), letScreenSleep.names().first());
     line.lightGuard = switchOption(parser, lightGuard.names().first(), noLightGuard.names().first());
-    line.requiredChanges =
-        wholeNumberOption(parser, minChanges, kMostRequiredChanges, "a whole number of changes from 1 to 30", 1);
+    line.requiredChanges = wholeNumberOption(parser, minChanges, kMostRequiredChanges, 1);
     line.mqtt = mqttOption(parser, mqtt, noMqtt);
     line.mqttName = mqttNameOption(parser, mqttName);
     line.mqttPasswordFile = passwordFileOption(parser, mqttPasswordFile);
-    line.alertCooldown =
-        wholeNumberOption(parser, alertCooldown, kMostAlertCooldown, "a whole number of seconds from 0 to 86400");
+    line.alertCooldown = wholeNumberOption(parser, alertCooldown, kMostAlertCooldown);
     if (parser.isSet(mode))
         line.unattended.mode = modeOption(parser.value(mode));
     line.unattended.monitor = parser.isSet(monitor) || line.unattended.mode != RecordingMode::None;
     line.unattended.start = parser.isSet(start) || line.unattended.monitor;
     line.saveFolder = saveFolderOption(parser, saveFolder);
     line.minimized = parser.isSet(minimized);
-    line.messenger = programOption(parser, messenger, "messenger");
-    line.onEvent = programOption(parser, onEvent, "on-event");
+    line.messenger = programOption(parser, messenger);
+    line.onEvent = programOption(parser, onEvent);
     line.fresh = parser.isSet(fresh);
     if (parser.isSet(autostart))
         line.autostart = autostartOption(parser.value(autostart));

@@ -46,4 +46,9 @@ struct CommandLine {
 // value ends the program with status 2 and one line naming the option.
 CommandLine readCommandLine(const QCoreApplication& app);
 
+// A --reserve-mib larger than the disk holding `saveFolder` could never be
+// kept: it ends the program as an invalid value does. Apart from
+// readCommandLine() because the folder may be the remembered one.
+void refuseReserveBeyondDisk(const CommandLine& line, const std::string& saveFolder);
+
 }  // namespace varnok

@@ -3,6 +3,7 @@
 #include "alert/MqttLink.h"
 #include "alert/MqttTopics.h"
 #include "alert/PasswordFile.h"
+#include "monitor/LogMessages.h"
 
 #include <stdexcept>
 
@@ -54,12 +55,15 @@ void MqttConnector::follow(const MqttChoice& choice)
     if (!address_) {
         placePassword(PasswordPlace::None);
         replaceLink(nullptr);
+    } else if (address_->user.empty()) {
+        // A password without a user would be dropped by the client without a word.
+        if (!choice.passwordFile.empty())
+            form_.log(logtext::mqttAnonymousLogin(address_->shown()));
+        placePassword(PasswordPlace::NoUser);
+        start({});
     } else if (!choice.passwordFile.empty()) {
         placePassword(PasswordPlace::File);
         start(passwordFromFile());
-    } else if (address_->user.empty()) {
-        placePassword(PasswordPlace::NoUser);
-        start({});
     } else {
         askKeyring();
     }

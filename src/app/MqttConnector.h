@@ -22,7 +22,8 @@ namespace varnok {
 // The password file wins over the keyring; the keyring is asked only for an
 // address with a user, and the link starts once it answers. A file or a
 // keyring that cannot give the password is one line in the activity log,
-// and the link logs in without one.
+// and the link logs in without one. An address without a user logs in
+// anonymously: a password file beside it is not read, and the log says so.
 //
 // Threads: the window's. Owns the link, which runs a thread of its own.
 class MqttConnector {

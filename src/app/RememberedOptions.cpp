@@ -1,7 +1,10 @@
 #include "app/RememberedOptions.h"
 
 #include "app/StoredSettings.h"
+#include "app/QtText.h"
 #include "capture/CameraCatalog.h"
+
+#include <QDir>
 
 namespace varnok {
 namespace {
@@ -51,6 +54,16 @@ void rememberOptions(const CommandLine& options, SettingsValues& values)
     rememberGiven(options.mqttName, settingskey::kMqttName, values);
     rememberGiven(options.mqttPasswordFile, settingskey::kMqttPasswordFile, values);
     rememberGiven(options.alertCooldown, settingskey::kAlertCooldown, values);
+}
+
+std::string saveFolderToUse(const CommandLine& options, const FoundSettings& found)
+{
+    if (options.saveFolder)
+        return *options.saveFolder;
+    const auto remembered = found.values.find(settingskey::kSaveFolder);
+    if (remembered != found.values.end() && !remembered->second.empty())
+        return remembered->second;
+    return toUtf8(QDir::homePath());
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

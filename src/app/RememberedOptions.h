@@ -11,6 +11,10 @@ namespace varnok {
 // put over `values`.
 void rememberOptions(const CommandLine& options, SettingsValues& values);
 
+// The folder recordings go to: the one given with --save-folder, else the
+// remembered one, else the home folder.
+std::string saveFolderToUse(const CommandLine& options, const FoundSettings& found);
+
 // The source at driver index 0: the one given with --camera, else the
 // remembered one.
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found);

@@ -90,6 +90,10 @@ int main(int argc, char** argv)
     varnok::QuitOnSignal::catchFromNowOn();
     varnok::keepFrameMemoryInProcess();
     const varnok::CommandLine options = readOptions(argc, argv);
+    // Read before the window system is opened too: the save folder they may
+    // name is where a mistyped reserve is found out.
+    const varnok::FoundSettings remembered = varnok::findSettings(varnok::settingsPath(), options.fresh);
+    varnok::refuseReserveBeyondDisk(options, varnok::saveFolderToUse(options, remembered));
     QApplication app(argc, argv);
     varnok::QuitOnSignal quitOnSignal;
     // The X11 window class comes from the application name, and docks match
@@ -107,7 +111,6 @@ int main(int argc, char** argv)
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
-    const varnok::FoundSettings remembered = varnok::findSettings(varnok::settingsPath(), options.fresh);
     const std::string camera = varnok::cameraToOpen(options, remembered);
     varnok::SingleInstance instance(camera);
     if (const auto claim = instance.claim(); claim != varnok::SingleInstance::Claim::Ours)

@@ -23,6 +23,15 @@ std::vector<int> driverOrder(int chosen)
             order.push_back(index);
     return order;
 }
+
+// After a driver dialog the reference is sampled again, once the new
+// settings had their warm-up; without a running camera there is nothing to
+// sample, and its next start warms up anew.
+void sampleReferenceAgain(TForm1& form)
+{
+    if (form.state.Capturing == 1)
+        form.Timer1.setEnabled(true);
+}
 }  // namespace
 
 // A start connects in the background; its steps end once the camera
@@ -208,7 +217,7 @@ void TForm1::BitBtn2Click()
     state.WindowHeight = state.VideoFormat.bmiHeader.biHeight;
     state.WindowWidth = state.VideoFormat.bmiHeader.biWidth;
     Label13.setCaption(sizeText(state.WindowWidth, state.WindowHeight));
-    Timer1.setEnabled(true);
+    sampleReferenceAgain(*this);
 }
 
 void TForm1::BitBtn3Click()
@@ -227,7 +236,7 @@ void TForm1::BitBtn3Click()
     state.WindowWidth = state.VideoFormat.bmiHeader.biWidth;
     Label13.setCaption(sizeText(state.WindowWidth, state.WindowHeight));
     log(logtext::resolutionChanged(Label13.caption()));
-    Timer1.setEnabled(true);
+    sampleReferenceAgain(*this);
 }
 
 void TForm1::BitBtn4Click()

@@ -165,6 +165,12 @@ inline std::string busNote(const BusNote& note)
     }
     return {};
 }
+// A password file beside a broker address that names no user: the login is
+// anonymous and the file is not read.
+inline std::string mqttAnonymousLogin(std::string_view broker)
+{
+    return "MQTT 伺服器位址 " + std::string(broker) + " 中沒有使用者，以匿名登入，不使用密碼檔";
+}
 // A snapshot asked for over MQTT while no camera runs.
 inline constexpr std::string_view kNoSnapshotWithoutCamera = "MQTT 要求快照，但攝影機未啟動";
 // Monitoring asked for over MQTT while it cannot be ticked (no camera runs).

@@ -1,5 +1,6 @@
 #include "controls/NumberText.h"
 #include "controls/TimeFormat.h"
+#include "events/EventTimes.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 #include "monitor/WindowTexts.h"
@@ -8,6 +9,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 
 #include <utility>
 
@@ -25,6 +28,20 @@ int snapshotInterval(const std::string& text)
     if (whole < 0 || whole > INT_MAX)
         return INT_MAX;
     return static_cast<int>(whole);
+}
+
+// Intervals that never elapse in practice (0, and the weeks of a negative
+// number) take no snapshot at all.
+bool elapses(int interval)
+{
+    return interval > 0 && interval < INT_MAX;
+}
+
+// A picture is due when none was taken within the interval; a clock set
+// back makes one due rather than none for as long.
+bool due(std::optional<std::int64_t> lastMs, std::int64_t nowMs, int interval)
+{
+    return !lastMs || nowMs < *lastMs || nowMs - *lastMs >= interval;
 }
 
 }  // namespace
@@ -45,12 +62,20 @@ void TForm1::CheckBox3Click()
     }
 }
 
+// The first picture of a series comes with the change that starts it, not
+// an interval later: a quiet measurement in the middle of someone walking
+// through stops the series, and the timer's first elapse would wait a whole
+// interval again at every change after it. Pictures stay an interval apart.
 void TForm1::startSnapshots()
 {
     if (!diskHasRoom())
         return;
-    Timer6.setInterval(snapshotInterval(Edit7.text()));
+    const int interval = snapshotInterval(Edit7.text());
+    const bool starting = !Timer6.enabled();
+    Timer6.setInterval(interval);
     Timer6.setEnabled(true);
+    if (starting && elapses(interval) && due(lastSeriesShotMs_, nowMs(), interval))
+        takeSeriesSnapshot();
 }
 
 void TForm1::Timer6Timer()
@@ -65,8 +90,19 @@ void TForm1::Timer6Timer()
         Timer6.setEnabled(false);
         return;
     }
+    takeSeriesSnapshot();
+}
+
+void TForm1::takeSeriesSnapshot()
+{
     state.RecordArmed = 0;
+    lastSeriesShotMs_ = nowMs();
     takeSnapshot();
+}
+
+std::int64_t TForm1::nowMs() const
+{
+    return std::llround(localSeconds(services_.clock.localNow()) * 1000);
 }
 
 void TForm1::takeSnapshot()

@@ -255,8 +255,13 @@ private:
     // a change would start now.
     void applyPreRoll();
     void startSnapshots();
+    // One snapshot of a series: the response starts nothing new until the
+    // next quiet measurement.
+    void takeSeriesSnapshot();
     // One snapshot of the current frame, written, told and shown on the bus.
     void takeSnapshot();
+    // The local clock in milliseconds, as the event index counts it.
+    std::int64_t nowMs() const;
     void recordFrameSequence();
     void clipTick();
     void takeClipFrame(ClipInProgress& clip);
@@ -323,6 +328,7 @@ private:
     FormServices services_;
     HandlerRunner runner_;
     bool snapshotFailureShown_ = false;
+    std::optional<std::int64_t> lastSeriesShotMs_;  // nowMs() of the latest snapshot of a series
     bool startPending_ = false;  // a start waits for the camera to answer
     bool unattendedTicks_ = false;  // ticked once the unattended start's camera answers
     bool unattendedRun_ = false;    // the pending start is the unattended one

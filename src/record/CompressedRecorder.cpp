@@ -37,6 +37,18 @@ constexpr std::uint64_t kIndexBytesPerChunk = 24;
 // The trailer's own headers, and a new RIFF's.
 constexpr std::uint64_t kTrailerBytes = 4096;
 
+// Why a file cut by a write error could not be indexed. The repair has
+// nothing to say of a file cut before its first whole frame, so that case
+// is named here.
+std::string whyNotIndexed(const AviRepair& repaired, bool diskFull)
+{
+    if (repaired.outcome == AviRepair::Outcome::NoWholeFrame)
+        return "檔中還沒有一個完整的畫面";
+    if (diskFull)
+        return "磁碟已滿，連索引也寫不下";
+    return repaired.problem.empty() ? "無法讀回錄影檔" : repaired.problem;
+}
+
 }  // namespace
 
 struct CompressedRecorder::Encoder {
@@ -389,8 +401,7 @@ void CompressedRecorder::indexWholePackets()
     const AviRepair repaired = repairAvi(path_);
     if (repaired.outcome == AviRepair::Outcome::Repaired || repaired.outcome == AviRepair::Outcome::Complete)
         return;
-    const std::string why = freeBytes(folder_) == 0 ? "磁碟已滿，連索引也寫不下" : repaired.problem;
-    *end_.error += "；錄影檔沒能補上索引（" + why + "），留待下次啟動時修復";
+    *end_.error += "；錄影檔沒能補上索引（" + whyNotIndexed(repaired, freeBytes(folder_) == 0) + "），留待下次啟動時修復";
 }
 
 double CompressedRecorder::framesPerSecondOf(const FrameFeed& camera)

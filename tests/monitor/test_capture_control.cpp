@@ -1,4 +1,5 @@
 #include "capture/CaptureError.h"
+#include "support/Command.h"
 #include "support/FormFixture.h"
 #include "support/Immutable.h"
 #include "support/VideoFixture.h"
@@ -236,18 +237,37 @@ TEST(CaptureControl, StopReleasesTheCameraAndStartWorksAgain)
     EXPECT_TRUE(fx.form->Timer6.enabled()) << "start and stop leave the snapshot timer alone";
 }
 
-TEST(CaptureControl, DialogButtonsBeforeAnyStart)
+TEST(CaptureControl, DialogButtonsWithoutARunningCameraArmNothingAndStartStillStarts)
 {
     FormFixture fx;
+    fx.cameras.answerAt(0);
     fx.startUp();
-    fx.form->runEvent([&] { fx.form->BitBtn2.click(); });
-    EXPECT_EQ(fx.form->Label13.caption(), "0x0");
-    EXPECT_TRUE(fx.form->Timer1.enabled());
-    fx.form->Timer1.setEnabled(false);
-    fx.form->runEvent([&] { fx.form->BitBtn3.click(); });
+    const auto boxes = fx.dialogs.boxes.size();
+    auto pressBoth = [&] {
+        fx.form->runEvent([&] { fx.form->BitBtn2.click(); });
+        fx.form->runEvent([&] { fx.form->BitBtn3.click(); });
+    };
+    pressBoth();
     EXPECT_EQ(fx.form->Memo1.text(), "選擇設備設定\r\n\n設備設定\r\n\n影像解析度改為0x0\r\n\n");
-    EXPECT_TRUE(fx.form->Timer1.enabled());
     EXPECT_EQ(fx.dialogs.offeredSources.size() + fx.dialogs.offeredSizes.size(), 0u) << "no dialog without a window";
+    EXPECT_FALSE(fx.form->Timer1.enabled()) << "no reference to sample without a camera";
+    fx.clock.advance(20000);
+    EXPECT_EQ(fx.dialogs.boxes.size(), boxes) << "no grab fails";
+    EXPECT_EQ(fx.form->state.ReferenceTaken, 0);
+
+    fx.pressStartStop();
+    EXPECT_EQ(fx.form->state.Capturing, 1);
+    EXPECT_EQ(fx.form->BitBtn5.caption(), "停止");
+    fx.form->runEvent([&] { fx.form->CheckBox2.setChecked(true); });
+    fx.clock.advance(7000);
+    EXPECT_EQ(countOf(fx.form->Memo1.text(), "熱機完成..樣本取樣完畢"), 1u) << "the warm-up samples the reference";
+    EXPECT_EQ(fx.dialogs.boxes.size(), boxes);
+
+    fx.pressStartStop();  // stopped, with the window left
+    pressBoth();
+    EXPECT_FALSE(fx.form->Timer1.enabled()) << "nor after a stop";
+    fx.clock.advance(20000);
+    EXPECT_EQ(fx.dialogs.boxes.size(), boxes);
 }
 
 TEST(CaptureControl, FormatDialogLogsTheNewSize)

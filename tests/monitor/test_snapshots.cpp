@@ -38,7 +38,8 @@ TEST(Snapshots, OneFileAPeriodWhileTheChangeLasts)
     run.level = 40;
     const std::int64_t changed = run.clock.nowMs();
     const std::int64_t firstShot = run.whenLogged(") ", 2000);
-    EXPECT_GT(firstShot - changed, 1000) << "the first snapshot comes one interval after the response";
+    EXPECT_LE(firstShot - changed, 2 * (1000 / 3) + 10)
+        << "the first snapshot comes with the response to the first measurement that saw the change";
     run.clock.advance(2500);
     EXPECT_EQ(filesIn(run.folder.path()).size(), 3u);
     EXPECT_EQ(run.form->state.RecordArmed, 0);
@@ -69,12 +70,12 @@ TEST(Snapshots, StopEndsATimedSeriesWithOneLogLine)
     EXPECT_EQ(run.dialogs.boxes.size(), boxes) << "no grab fails";
 }
 
-TEST(Snapshots, FurtherChangesBeforeTheFirstSnapshotKeepThePeriod)
+TEST(Snapshots, FurtherChangesKeepThePeriod)
 {
     SnapshotRun run;
     run.level = 40;
-    // Measurements every 333 ms, each a change: the response enters the
-    // snapshot start three times before the first snapshot.
+    // Measurements every 333 ms, each a change: three of them before the
+    // second snapshot.
     std::int64_t started = -1;
     for (int step = 0; step < 200 && started < 0; ++step) {
         run.clock.advance(10);
@@ -86,6 +87,32 @@ TEST(Snapshots, FurtherChangesBeforeTheFirstSnapshotKeepThePeriod)
     EXPECT_EQ(shot - started, 1000);
 }
 
+TEST(Snapshots, AChangeThatFlickersIsPicturedFromItsFirstMeasurementAtMostOnceAPeriod)
+{
+    SnapshotRun run;
+    // Someone at the edge of the picture: the measurements, every 333 ms,
+    // flicker between change and quiet, never a whole period of change in a row.
+    const std::int64_t begin = run.clock.nowMs();
+    std::int64_t firstChange = -1;
+    std::vector<std::int64_t> shots;
+    while (run.clock.nowMs() - begin < 12000) {
+        run.level = (run.clock.nowMs() - begin) / 500 % 2 == 0 ? 40 : 100;
+        const std::size_t before = countOf(run.form->Memo1.text(), ") ");
+        run.clock.advance(10);
+        if (firstChange < 0 && run.form->Label29.caption() == "錄影中")
+            firstChange = run.clock.nowMs();
+        if (countOf(run.form->Memo1.text(), ") ") > before)
+            shots.push_back(run.clock.nowMs());
+    }
+    ASSERT_GE(firstChange, 0);
+    ASSERT_FALSE(shots.empty()) << "12 s of change and no picture";
+    EXPECT_EQ(shots.front(), firstChange) << "the first picture comes with the first change acted on";
+    EXPECT_GE(shots.size(), 6u) << "the series goes on while the change flickers";
+    for (std::size_t i = 1; i < shots.size(); ++i)
+        EXPECT_GE(shots[i] - shots[i - 1], 1000) << "at most one picture a period";
+    EXPECT_EQ(filesIn(run.folder.path()).size(), shots.size());
+}
+
 TEST(Snapshots, TwoInOneSecondGiveTwoFiles)
 {
     SnapshotRun run;
@@ -94,8 +121,13 @@ TEST(Snapshots, TwoInOneSecondGiveTwoFiles)
     run.clock.advance(3000);
     const auto names = filesIn(run.folder.path());
     ASSERT_GE(names.size(), 4u);
-    const std::string base = names[0].substr(0, 20);  // the stamp
-    EXPECT_NE(std::find(names.begin(), names.end(), base + "-1.jpg"), names.end());
+    // A snapshot every 400 ms for over two seconds: some second holds two.
+    const auto second = std::find_if(names.begin(), names.end(), [](const std::string& name) {
+        return name.ends_with("-1.jpg");
+    });
+    ASSERT_NE(second, names.end());
+    const std::string stamp = second->substr(0, 20);
+    EXPECT_NE(std::find(names.begin(), names.end(), stamp + ".jpg"), names.end());
 }
 
 TEST(Snapshots, NoFolderChosenMeansTheDefaultFolder)

@@ -1,6 +1,7 @@
 // The log-in entry's command line: what the options ask for, quoted as
 // desktop entries want.
 #include "app/Autostart.h"
+#include "support/Command.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,14 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
         const QString entry = autostartEntry(QString::fromUtf8(c.program), autostartArguments(c.options, c.mode));
         EXPECT_TRUE(entry.contains(QLatin1Char('\n') + QString::fromUtf8(c.exec) + QLatin1Char('\n')))
             << entry.toStdString();
+    }
+}
+
+TEST(Autostart, AQuotedArgumentIsOneArgumentToAShell)
+{
+    for (const char* argument : {"/srv/前門 camera", "a$b `c` \\d \"e\" 'f'", "100%", "--keep-days", "30"}) {
+        const std::string quoted = quotedArgument(QString::fromUtf8(argument)).toStdString();
+        EXPECT_EQ(commandOutput("printf '%s|' " + quoted), std::string(argument) + "|") << quoted;
     }
 }
 

@@ -73,5 +73,30 @@ TEST(MqttConnector, APasswordFileWinsAndOneThatGoesWrongIsOneLogLineAndNoPasswor
     EXPECT_EQ(log.find("s3cret"), std::string::npos) << log;
 }
 
+TEST(MqttConnector, APasswordFileWithNoUserInTheAddressIsOneLogLineSayingTheLoginIsAnonymous)
+{
+    TempFolder folder;
+    const fs::path file = folder.path() / "mqtt-password";
+    saveText(file, "s3cret-in-file\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    FormFixture fx;
+    MadeLinks links;
+    MqttConnector connector(*fx.form, "9.9", links.maker());
+
+    connector.follow({"mqtt://broker.lan:1884", "", file.string()});
+    ASSERT_EQ(links.made.size(), 1u);
+    EXPECT_EQ(links.made.back().user, "");
+    EXPECT_EQ(links.made.back().password, "") << "a password no client would send";
+    EXPECT_EQ(connector.passwordPlace(), MqttConnector::PasswordPlace::NoUser);
+    connector.follow({"mqtt://broker.lan:1884", "", file.string()});
+    const std::string log = fx.form->Memo1.text();
+    EXPECT_EQ(log, "MQTT 伺服器位址 mqtt://broker.lan:1884 中沒有使用者，以匿名登入，不使用密碼檔\r\n\n")
+        << "one line, once";
+
+    connector.follow({"mqtt://guard@broker.lan:1884", "", file.string()});
+    EXPECT_EQ(links.made.back().password, "s3cret-in-file") << "with a user, the file serves again";
+    EXPECT_EQ(fx.form->Memo1.text(), log);
+}
+
 }  // namespace
 }  // namespace varnok::test

@@ -306,6 +306,26 @@ TEST(CompressedRecorder, ADiskWithRoomForAFewKilobytesStillGetsAFinishedFile)
     expectFinishedAtOnce(file, "mpeg4");
 }
 
+TEST(CompressedRecorder, ARecordingCutBeforeItsFirstWholeFrameSaysSo)
+{
+    SmallDisk disk(512 * 1024);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    // Room for the headers, not for the first picture of a grainy camera.
+    disk.fillLeaving(24 * 1024);
+    const fs::path file = disk.path() / "2008-03-05(09-07-03).avi";
+    const GrainyFeed camera({640, 480});
+    CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, 100});
+    ASSERT_TRUE(endsBefore(recorder, 1000)) << "the disk did not fill";
+    fs::remove(disk.path() / "filler");  // the disk has room again when the recording is finished
+    EXPECT_EQ(recorder.stop().error, "錄影寫入失敗：No space left on device；錄影檔沒能補上索引（檔中還沒有一個完整的畫面），"
+                                     "留待下次啟動時修復");
+    EXPECT_EQ(readAvi(file).wholeChunks.size(), 0u);
+
+    const auto repaired = repairUnfinishedRecordings(disk.path().string());
+    ASSERT_EQ(repaired.size(), 1u);
+    EXPECT_TRUE(repaired[0].removed) << "the next start's repair takes it away";
+}
+
 TEST(CompressedRecorder, AFileThatCannotBeCreatedIsAnError)
 {
     auto feed = std::make_shared<ScriptedFeed>();

@@ -3,6 +3,7 @@
 // whole unattended run over the demo camera.
 #include "support/Command.h"
 #include "support/Immutable.h"
+#include "support/SmallDisk.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,11 @@ TEST(VarnokProgram, AnInvalidValueExitsTwoWithOneLineNamingTheOption)
                             {"--min-changes 0", "--min-changes wants a whole number of changes from 1 to 30"},
                             {"--min-changes 31", "--min-changes"},
                             {"--min-changes two", "--min-changes"},
-                            {"--min-changes", "--min-changes"},
+                            {"--min-changes", "--min-changes wants a whole number of changes from 1 to 30, and none"},
+                            {"--pre-roll", "--pre-roll wants a whole number of seconds from 0 to 10, and none was given"},
+                            {"--pre-roll --monitor", "--pre-roll wants a whole number of seconds from 0 to 10, and none"},
+                            {"--pre-roll --mode=clip", "--pre-roll wants a whole number of seconds from 0 to 10, and none"},
+                            {"--save-folder", "--save-folder wants a folder it can write in, and none was given"},
                             {"--messenger ''", "--messenger"},
                             {"--on-event ' '", "--on-event"},
                             {"--mqtt http://broker", "--mqtt wants mqtt://[user@]host[:port] or mqtts://"},
@@ -145,18 +150,19 @@ std::string startedIn(const fs::path& folder)
 TEST(VarnokProgram, AutostartRunsWhatWasAskedAndRemembersIt)
 {
     TempFolder home;
-    fs::create_directory(home.path() / "m1home");
+    fs::create_directory(home.path() / "m1 home");
     const fs::path entry = home.path() / "autostart/varnok.desktop";
-    const fs::path folder = home.path() / "m1home";
+    const fs::path folder = home.path() / "m1 home";
     const fs::path hook = home.path() / "hook.sh";
     const ToolRun on = runProgram(startedIn(home.path()),
-                                  "--camera 'rtsp://guard:s3cret@cam/stream1' --save-folder ./m1home "
+                                  "--camera 'rtsp://guard:s3cret@cam/stream1' --save-folder './m1 home' "
                                   "--on-event ./hook.sh --autostart snapshot",
                                   home.path());
     EXPECT_EQ(on.status, 0) << on.err;
     EXPECT_EQ(on.out, "varnok: autostart entry written: " + entry.string() +
-                          ": varnok --camera rtsp://***@cam/stream1 --save-folder " + folder.string() +
-                          " --on-event " + hook.string() + " --monitor --minimized --mode snapshot\n");
+                          ": varnok --camera \"rtsp://***@cam/stream1\" --save-folder \"" + folder.string() +
+                          "\" --on-event \"" + hook.string() + "\" --monitor --minimized --mode snapshot\n")
+        << "quoted as the entry quotes them, so that the folder reads as one argument";
     const std::string text = contentsOf(entry);
     EXPECT_TRUE(text.starts_with("[Desktop Entry]\nType=Application\n"));
     EXPECT_NE(text.find("\nExec=\"" + std::string(VARNOK_PROGRAM) +
@@ -176,6 +182,42 @@ TEST(VarnokProgram, AutostartRunsWhatWasAskedAndRemembersIt)
     const ToolRun off = runProgram(startedIn(home.path()), "--autostart off", home.path());
     EXPECT_EQ(off.status, 0) << off.err;
     EXPECT_FALSE(fs::exists(entry));
+}
+
+TEST(VarnokProgram, AReserveLargerThanTheDiskOfTheSaveFolderIsRefused)
+{
+    SmallDisk disk(4 << 20);
+    SKIP_WITHOUT_SMALL_DISK(disk);
+    TempFolder home;
+    const std::string small = disk.path().string();
+    // A plain start that took the reserve would open its window: the time
+    // limit ends it.
+    const std::string program = "cd " + home.path().string() + " && timeout 60 env QT_QPA_PLATFORM=offscreen " +
+                                "XDG_RUNTIME_DIR=" + home.path().string() + " XDG_CONFIG_HOME=" +
+                                home.path().string() + " " + VARNOK_PROGRAM;
+    const fs::path entry = home.path() / "autostart/varnok.desktop";
+    const std::string refusal = "varnok: --reserve-mib wants a number of MiB (the disk holding " + small +
+                                " holds only 4 MiB), not '5'\n";
+    struct Case {
+        std::string arguments;
+        int status;
+    };
+    for (const Case& c : {
+             Case{"--save-folder " + small + " --reserve-mib 5", 2},
+             Case{"--save-folder " + small + " --reserve-mib 5 --autostart monitor", 2},
+             Case{"--save-folder " + small + " --reserve-mib 4 --autostart monitor", 0},  // remembers the folder
+             Case{"--reserve-mib 5 --autostart monitor", 2},  // the remembered folder's disk
+             Case{"--reserve-mib 5", 2},
+             Case{"--fresh --reserve-mib 5 --autostart monitor", 0},  // the home folder's disk
+         }) {
+        const bool entryBefore = fs::exists(entry);
+        const ToolRun run = runProgram(program, c.arguments, home.path());
+        EXPECT_EQ(run.status, c.status) << c.arguments << ": " << run.err;
+        if (c.status == 2) {
+            EXPECT_EQ(run.err, refusal) << c.arguments;
+            EXPECT_EQ(fs::exists(entry), entryBefore) << c.arguments << ": no entry written";
+        }
+    }
 }
 
 TEST(VarnokProgram, TheDetectionOptionsGoIntoTheEntryAndAreRemembered)

@@ -46,6 +46,19 @@ struct Mapping {
     std::size_t length = 0;
 };
 
+// When the camera took the frame, where the driver stamps it on the
+// monotonic clock as the kernel's do; else when it was read. A reader that a
+// busy machine kept waiting reads frames that waited in their buffers, whose
+// reading says nothing of the camera's pace.
+RateMeter::Clock::time_point takenAt(const v4l2_buffer& buffer)
+{
+    if ((buffer.flags & V4L2_BUF_FLAG_TIMESTAMP_MASK) != V4L2_BUF_FLAG_TIMESTAMP_MONOTONIC ||
+        (buffer.timestamp.tv_sec == 0 && buffer.timestamp.tv_usec == 0))
+        return RateMeter::Clock::now();
+    return RateMeter::Clock::time_point(std::chrono::seconds(buffer.timestamp.tv_sec) +
+                                        std::chrono::microseconds(buffer.timestamp.tv_usec));
+}
+
 }  // namespace
 
 struct V4l2Stream::Impl {
@@ -292,7 +305,7 @@ std::shared_ptr<const CameraFrame> V4l2Stream::read(const std::atomic<bool>& sto
         if (!frame)
             continue;
         if (impl_->framesPerSecond <= 0)
-            impl_->meter.arrived(RateMeter::Clock::now());
+            impl_->meter.arrived(takenAt(buffer));
         return frame;
     }
     return nullptr;

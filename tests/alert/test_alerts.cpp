@@ -2,16 +2,15 @@
 #include "alert/EventHook.h"
 #include "alert/Messenger.h"
 #include "support/ChildProcesses.h"
+#include "support/Eventually.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <cstdlib>
-#include <thread>
 #include <unistd.h>
 
 namespace varnok::test {
@@ -75,8 +74,7 @@ protected:
     fs::path args() const { return folder_.path() / "args.txt"; }
     std::string waitForArgs()
     {
-        for (int i = 0; i < 200 && !fs::exists(args()); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        eventually([this] { return fs::exists(args()); });
         std::ifstream in(args());
         return {std::istreambuf_iterator<char>(in), {}};
     }
@@ -96,9 +94,7 @@ TEST_F(FakeNetOnPath, HostileTextArrivesAsDataAndStartsNothingElse)
                             canary.string() + ") `id` | -rf\x14\x14" + kWarningTail + "\n--\n");
     EXPECT_FALSE(fs::exists(canary));
     // The messenger may still be between writing its file and exiting.
-    for (int i = 0; i < 500 && starter.running() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(starter.running(), 0u);
+    EXPECT_TRUE(eventually([&] { return starter.running() == 0; }));
     EXPECT_EQ(zombieChildren(), 0) << "the messenger is reaped";
 }
 
@@ -132,9 +128,7 @@ TEST(ProgramStarter, HangingProgramsTieUpNoThreadAndLeaveNoZombieWhenTheyEnd)
     EXPECT_EQ(children.size(), 5u);
     for (pid_t child : children)
         kill(child, SIGKILL);
-    for (int i = 0; i < 300 && starter.running() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(starter.running(), 0u);
+    EXPECT_TRUE(eventually([&] { return starter.running() == 0; }));
     EXPECT_EQ(zombieChildren(), 0);
 }
 
@@ -150,8 +144,7 @@ TEST(ProgramStarter, ArgumentsArriveAsGivenUtf8AndBlanksIncluded)
     ProgramEventHook events(starter, hook.string());
     const std::string file = "/home/小明/前門 camera/2008-03-05(09-07-03).jpg";
     ASSERT_EQ(events.tell({"snapshot", "2008-03-05(09-07-03)", file}), std::nullopt);
-    for (int i = 0; i < 300 && !fs::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    eventually([&] { return fs::exists(out); });
     std::ifstream in(out);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "snapshot\n2008-03-05(09-07-03)\n" + file + "\n");
 

@@ -24,6 +24,11 @@ MqttLink::Timing quick()
             std::chrono::milliseconds(2000)};
 }
 
+// Calls that waited on the broker would be held for seconds (its keep-alive
+// is 5 s); the link's own take microseconds. The bound is far from both, so
+// that a loaded machine does not fail it.
+constexpr auto kHeldAtMost = std::chrono::seconds(1);
+
 // Takes the link's new notes into `notes`; whether one of them is of the kind.
 bool noted(MqttLink& link, std::vector<BusNote>& notes, BusNote::Kind kind)
 {
@@ -196,7 +201,7 @@ TEST_F(MqttLinkTest, EventsWhileTheBrokerIsDownAreKeptTheLastHundredAndSentOnRet
         link->publishState("monitoring");
         longest = std::max(longest, std::chrono::steady_clock::now() - before);
     }
-    EXPECT_LT(longest, std::chrono::milliseconds(50));
+    EXPECT_LT(longest, kHeldAtMost);
     ASSERT_TRUE(broker.start());
     MqttWatcher keeper(broker.port(), "varnok/hall/event", "keeper", true);
     ASSERT_TRUE(eventually([&] { return hasNote(*link, BusNote::Kind::Connected) && count(BusNote::Kind::Connected) == 2; }));
@@ -234,7 +239,7 @@ TEST_F(MqttLinkTest, ABrokerThatStopsAnsweringHoldsNoCallAndNotTheEnd)
         timed([&] { link->takeCommands(); });
         timed([&] { link->takeNotes(); });
     }
-    EXPECT_LT(longest, std::chrono::milliseconds(50));
+    EXPECT_LT(longest, kHeldAtMost);
     // The keep-alive finds the broker gone.
     ASSERT_TRUE(eventually([&] { return hasNote(*link, BusNote::Kind::Lost); }));
     link.reset();  // says goodbye to nobody, within its time

@@ -1,5 +1,6 @@
 #include "capture/RateMeter.h"
 #include "capture/ThreadedSource.h"
+#include "support/Eventually.h"
 #include "support/FreshFrame.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@ private:
     int frames_;
 };
 
-constexpr SourceTimeouts kShort{400ms, 300ms, 50ms, 400ms};
+// Short enough for quick tests, long enough that a loaded machine's late
+// reader is not taken for a silent or a stalled camera.
+constexpr SourceTimeouts kShort{1s, 1s, 50ms, 400ms};
 
 // Opens count up; while `stalled` the stream delivers nothing but stays
 // open; while `blocked` an open or a read does not return (a fifo nobody
@@ -173,11 +176,14 @@ TEST(ThreadedSource, ReconnectsWaitLongerEachTimeUpToTheLongest)
     ThreadedSource camera(std::make_unique<ControlledCamera>(controls), kShort);
     ASSERT_TRUE(camera.open());
     controls->framesPerOpen = 0;  // every reconnect opens, but nothing comes
-    std::this_thread::sleep_for(1500ms);
-    // 50, 100, 200, 400, 400, 400 ms ...: about 5 tries in 1.5 s, not 30.
-    EXPECT_GE(controls->opens, 4);
-    EXPECT_LE(controls->opens, 8);
-    EXPECT_TRUE(camera.lost());
+    const auto from = std::chrono::steady_clock::now();
+    const int opens = controls->opens;
+    // 50, 100, 200, then 400 ms before the tries: eleven more take 3.5 s at
+    // the least however fast the machine is, and come within a minute
+    // however slow; waits that kept doubling would take 100 s.
+    ASSERT_TRUE(eventually([&] { return controls->opens >= opens + 11; }));
+    EXPECT_GE(std::chrono::steady_clock::now() - from, 3s) << "not one try after another";
+    EXPECT_TRUE(eventually([&] { return camera.lost(); })) << "lost between the tries";
 }
 
 TEST(ThreadedSource, AStalledStreamCountsAsLostAndIsOpenedAgain)

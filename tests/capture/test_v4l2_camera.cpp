@@ -6,6 +6,7 @@
 #include "support/CameraDouble.h"
 #include "support/CameraMonitor.h"
 #include "support/Command.h"
+#include "support/Eventually.h"
 #include "support/FreshFrame.h"
 #include "support/MonitoringFixture.h"
 #include "support/ResidentMemory.h"
@@ -18,7 +19,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -34,22 +34,26 @@ TEST(V4l2Camera, ConnectsAtVgaInRawYuyvAndGrabsThePattern)
     ASSERT_TRUE(source->open());
     EXPECT_EQ(source->frameSize(), (FrameSize{640, 480}));
     EXPECT_EQ(source->streamFormat(), "YUYV 640x480 30");
+    // Frames are numbered from 1 as they come; the double's pattern repeats
+    // every five. However long the test waits between two looks, each frame
+    // shows the pattern's frame of its own number: a new one, none skipped.
     std::uint64_t number = 0;
-    const auto frame = freshFrame(*source, number);
-    ASSERT_TRUE(frame);
-    EXPECT_NE(patternFrameOf(*frame, false), -1);
-    const auto next = freshFrame(*source, number);
-    ASSERT_TRUE(next);
-    EXPECT_NE(patternFrameOf(*next, false), patternFrameOf(*frame, false)) << "each frame is a new one";
+    for (int look = 0; look < 2; ++look) {
+        const auto frame = freshFrame(*source, number);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(patternFrameOf(*frame, false), static_cast<int>((number - 1) % 5)) << "frame " << number;
+    }
 }
 
 TEST(V4l2Camera, ACameraThatSaysNoRateHasItMeasured)
 {
-    CameraDouble camera("no_rate=1\n");
+    // A pace the program would not guess, measured from when the frames were
+    // taken, not from when a busy machine let them be read.
+    CameraDouble camera("no_rate=1\npace=25\n");
     CameraMonitor m;
     m.startCamera();
     ASSERT_EQ(m.form->BitBtn5.caption(), "停止");
-    EXPECT_TRUE(m.logged("攝影機格式 YUYV 640x480 30 F/sec")) << m.form->Memo1.text();
+    EXPECT_TRUE(m.logged("攝影機格式 YUYV 640x480 25 F/sec")) << m.form->Memo1.text();
 }
 
 TEST(V4l2Camera, LargeSizesTakeMotionJpegWhereRawCannotKeepUp)
@@ -78,11 +82,11 @@ TEST(V4l2Camera, TheMonitorPreviewsAndMeasuresThroughIt)
     ASSERT_EQ(m.form->BitBtn5.caption(), "停止");
     EXPECT_TRUE(m.logged("啟動中...\r\n\n攝影機格式 YUYV 640x480 30 F/sec\r\n\nCCD熱機中..."));
     EXPECT_EQ(m.form->Label13.caption(), "640x480");
-    EXPECT_TRUE(m.waitFor([&] { return m.form->Panel1.picture().frame != nullptr; }, std::chrono::seconds(2)));
+    EXPECT_TRUE(m.waitFor([&] { return m.form->Panel1.picture().frame != nullptr; }, std::chrono::seconds(10)));
 
     m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
     ASSERT_TRUE(m.waitFor([&] { return m.form->Timer2.enabled(); }, std::chrono::seconds(8)));
-    ASSERT_TRUE(m.waitFor([&] { return m.form->Edit5.text() != ""; }, std::chrono::seconds(2)));
+    ASSERT_TRUE(m.waitFor([&] { return m.form->Edit5.text() != ""; }, std::chrono::seconds(10)));
     const auto* current = std::get_if<GreyPicture>(&m.form->Image2.picture);
     ASSERT_NE(current, nullptr) << "a measuring tick ran on a camera frame";
     EXPECT_EQ(current->width(), 640);
@@ -114,10 +118,10 @@ TEST(V4l2Camera, UnpluggedThenPluggedInAgain)
     CameraMonitor m;
     m.startCamera();
     m.form->runEvent([&] { m.form->CheckBox2.setChecked(true); });
-    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機訊號中斷..."); }, std::chrono::seconds(3)));
+    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機訊號中斷..."); }, std::chrono::seconds(10)));
     EXPECT_EQ(m.form->Panel1.notice(), "攝影機訊號中斷...");
     camera.write("");  // plugged in again
-    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機恢復..."); }, std::chrono::seconds(4)));
+    ASSERT_TRUE(m.waitFor([&] { return m.logged("攝影機恢復..."); }, std::chrono::seconds(20)));
     EXPECT_EQ(m.form->Panel1.notice(), "");
     ASSERT_TRUE(m.waitFor([&] { return m.form->Timer2.enabled(); }, std::chrono::seconds(8)))
         << "a fresh warm-up samples a reference and measuring goes on";
@@ -130,16 +134,12 @@ TEST(V4l2Camera, AStallCountsAsALossAndTheCameraIsOpenedAgain)
     CameraCatalog catalog;
     auto source = catalog.sourceAt(0);
     ASSERT_TRUE(source && source->open());
-    const auto stalled = std::chrono::steady_clock::now();
-    while (!source->lost() && std::chrono::steady_clock::now() - stalled < std::chrono::seconds(8))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(source->lost()) << "no frame for 5 s";
+    // Lost after 5 s without a frame: long before the double's stall of a minute ends.
+    EXPECT_TRUE(eventually([&] { return source->lost(); }, std::chrono::seconds(30))) << "no frame for 5 s";
     camera.write("");
     const std::uint64_t before = source->newest().number;
-    for (int i = 0; i < 60 && (source->lost() || source->newest().number <= before); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(source->lost());
-    EXPECT_GT(source->newest().number, before) << "frame numbers go on";
+    EXPECT_TRUE(eventually([&] { return !source->lost() && source->newest().number > before; }))
+        << "opened again, and frame numbers go on";
 }
 
 const CameraControl* find(const std::vector<CameraControl>& controls, const std::string& name)
@@ -224,9 +224,7 @@ int cameraThreads()
 // A thread that said it ended is gone from the process a moment later.
 bool noCameraThreadLeft()
 {
-    for (int wait = 0; wait < 1000 && cameraThreads() > 0; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return cameraThreads() == 0;
+    return eventually([] { return cameraThreads() == 0; });
 }
 
 struct Format {
@@ -300,9 +298,7 @@ TEST(V4l2Camera, TheSecondsKeptBeforeAChangeOutliveTheCamera)
         ASSERT_TRUE(source && source->open(format.size));
         source->keepPreRoll(1, 10);
         const std::uint64_t from = source->newest().number;
-        for (int wait = 0; wait < 1000 && source->newest().number < from + 45; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_GE(source->newest().number, from + 45) << "a second and a half of frames";
+        ASSERT_TRUE(eventually([&] { return source->newest().number >= from + 45; })) << "a second and a half of frames";
         source->close();
         ASSERT_TRUE(ThreadedSource::waitForCameraThreads(std::chrono::seconds(10)));
         const std::uint64_t newest = source->newest().number;

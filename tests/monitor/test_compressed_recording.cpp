@@ -6,12 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 namespace varnok::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 // Monitoring with compressed mode on, measuring against a quiet reference.
 struct RecordingRun : Monitoring {
@@ -51,6 +47,7 @@ TEST(CompressedRecording, RecordsForTheLengthThenWarmsUpAgain)
     RecordingRun run;
     TForm1& f = *run.form;
     f.Edit3.setText("1");
+    const auto started = std::chrono::steady_clock::now();
     run.someoneWalksIn();
     ASSERT_TRUE(f.Timer5.enabled());
     EXPECT_EQ(f.Timer5.interval(), 3000);
@@ -64,8 +61,8 @@ TEST(CompressedRecording, RecordsForTheLengthThenWarmsUpAgain)
     ASSERT_TRUE(f.state.CaptureWnd->recording());
     EXPECT_TRUE(f.Memo1.text().ends_with(f.Label9.caption() + " \r\n\n"));
 
-    std::this_thread::sleep_for(1s);  // the recorder works in real time
-    run.clock.advance(3000);          // Timer5 ends the recording
+    ASSERT_TRUE(run.recorderTook(30));  // the recorder works in real time
+    run.clock.advance(3000);            // Timer5 ends the recording
     EXPECT_FALSE(f.Timer5.enabled());
     EXPECT_FALSE(f.state.CaptureWnd->recording());
     EXPECT_EQ(f.state.ReferenceTaken, 0);
@@ -75,8 +72,9 @@ TEST(CompressedRecording, RecordsForTheLengthThenWarmsUpAgain)
     EXPECT_EQ(files[0].extension(), ".avi");
     EXPECT_EQ(decodeErrors(files[0]), "") << "the file decodes without errors";
     const int frames = decodedFrames(files[0]);
-    EXPECT_GE(frames, 20) << "about a second at 30 frames a second";
-    EXPECT_LE(frames, 45);
+    const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(frames, 30) << "a second at 30 frames a second";
+    EXPECT_LE(frames, 30 * realSeconds + 1) << "no more than one a tick of the time it ran";
     EXPECT_EQ(probeVideo(files[0].string(), "codec_name"), "codec_name=mpeg4\n");
 
     run.level = 100;
@@ -92,7 +90,7 @@ TEST(CompressedRecording, ASecondStartDuringTheRecordingKeepsTheFileAndTheEnd)
     f.Edit3.setText("10");
     run.someoneWalksIn();
     const std::int64_t started = run.clock.nowMs();
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(run.recorderTook(6));
     // The poll samples a new reference during the recording; a quiet
     // measurement re-arms and the next change enters the start again.
     run.level = 100;
@@ -114,7 +112,7 @@ TEST(CompressedRecording, ClosingTheWindowCompletesTheFile)
 {
     RecordingRun run;
     run.someoneWalksIn();
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(run.recorderTook(9));
     const auto files = run.files();
     run.form.reset();  // the program ends
     ASSERT_EQ(files.size(), 1u);

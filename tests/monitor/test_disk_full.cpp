@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
+#include <iterator>
+#include <sstream>
 #include <utility>
+#include <vector>
 
 namespace varnok::test {
 namespace {
@@ -19,14 +21,20 @@ using namespace std::chrono_literals;
 
 const std::string kDiskFull = "磁碟空間不足...";
 
-// The file plays to its end, and its header counts what it holds.
+// The file plays to its end, and its header counts what it holds: every
+// tick up to its last picture, those a loaded machine left empty included,
+// and a picture for each packet.
 void expectPlayable(const fs::path& file)
 {
     EXPECT_GT(fs::file_size(file), 0u) << file;
     EXPECT_EQ(decodeErrors(file.string()), "") << file;
-    const std::string counts = probeVideo(file.string(), "nb_frames,nb_read_frames");
-    const auto header = counts.substr(10, counts.find('\n') - 10);
-    EXPECT_EQ(counts, "nb_frames=" + header + "\nnb_read_frames=" + header + "\n") << file;
+    std::istringstream lines(commandOutput("ffprobe -v error -select_streams v:0 -show_entries packet=dts -of csv=p=0 '" +
+                                           file.string() + "'"));
+    const std::vector<long> ticks{std::istream_iterator<long>(lines), {}};
+    ASSERT_FALSE(ticks.empty()) << file;
+    EXPECT_EQ(probeVideo(file.string(), "nb_frames,nb_read_frames"),
+              "nb_frames=" + std::to_string(ticks.back() + 1) + "\nnb_read_frames=" + std::to_string(ticks.size()) + "\n")
+        << file;
 }
 
 TEST(DiskReserve, NoRecordingStartsBelowItAndMonitoringGoesOn)

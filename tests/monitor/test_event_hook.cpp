@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <regex>
 #include <set>
-#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -110,7 +109,7 @@ TEST(EventHook, ACompressedRecordingIsToldAtItsStartAndItsEnd)
     run.level = 40;
     run.clock.advance(1000);
     ASSERT_TRUE(run.form->Timer5.enabled());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.recorderTook(9));
     run.clock.advance(2000);
     const std::string recording = run.onlyFile(".avi");
     EXPECT_EQ(run.toldWithoutStamps(), (Told{{"change"}, {"recording-start", recording}, {"recording-end", recording}}));

@@ -14,7 +14,6 @@
 #include <cmath>
 #include <fstream>
 #include <set>
-#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -96,7 +95,7 @@ TEST(EventIndexInMonitor, AScriptedRunLeavesAnEventForEachChangeWithItsFilesAndS
     run.form->Edit3.setText("0");
     r.show(kChange, 1000);
     ASSERT_TRUE(run.form->Timer5.enabled());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(run.recorderTook(9));
     r.show(kQuiet, 3000);
     run.tickMonitoring(false);
 

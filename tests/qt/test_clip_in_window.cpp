@@ -62,7 +62,7 @@ TEST(ClipInWindow, TheClipTakesItsSecondWhileThePreviewPaintsAndAClickWaits)
     form.state.ChangeProduct = 99;
     form.state.RecordArmed = 1;
     form.Timer3.setEnabled(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form.recordingClip(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.recordingClip(); }, 10000));
     QElapsedTimer clipTime;
     clipTime.start();
     auto* messages = window.findChild<QCheckBox*>(QStringLiteral("CheckBox1"));

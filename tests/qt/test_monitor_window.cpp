@@ -166,10 +166,9 @@ TEST(MonitorWindow, TheLogShowsItsNewestLineAfterHideAppendsAndShow)
     for (int n = 0; n < 60; ++n)
         fx.form->log("line " + std::to_string(n));
     window.show();
-    QTest::qWait(50);
     QScrollBar* bar = log->verticalScrollBar();
-    EXPECT_GT(bar->maximum(), 0) << "more lines than the log's height";
-    EXPECT_EQ(bar->value(), bar->maximum()) << "the newest line is in view";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->maximum() > 0 && bar->value() == bar->maximum(); }, 10000))
+        << "more lines than the log's height, and the newest in view once it is laid out";
 
     bar->setValue(0);  // the operator reads back
     fx.form->log("line 60");

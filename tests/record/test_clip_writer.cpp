@@ -1,14 +1,12 @@
 // Clips written on the clip writer's thread, read back with ffprobe.
 #include "record/ClipWriter.h"
 #include "support/Command.h"
+#include "support/Eventually.h"
 #include "support/FakeDialogs.h"
 #include "support/SmallDisk.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -33,9 +31,7 @@ std::shared_ptr<const CameraFrame> filled(int width, int height, std::uint8_t le
 
 void waitUntilFinished(const ClipWriter& writer)
 {
-    for (int i = 0; i < 5000 && !writer.finished(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(writer.finished());
+    ASSERT_TRUE(eventually([&] { return writer.finished(); }));
 }
 
 TEST(ClipWriter, EveryFrameGivenIsInTheFileEvenWhenTheWriterGoesBeforeFinishing)

@@ -2,6 +2,7 @@
 // grow with it, and the default matches ffmpeg's own -q:v 9.
 #include "record/CompressedRecorder.h"
 #include "support/Command.h"
+#include "support/Eventually.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,9 @@
 #include <atomic>
 #include <fstream>
 #include <random>
-#include <thread>
 
 namespace varnok::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -51,11 +49,13 @@ struct Recorded {
     std::int64_t frames;
 };
 
+// A second of the scene's frames, however long a loaded machine takes to
+// encode them.
 Recorded record(const fs::path& file, Compression compression)
 {
     SceneFeed camera;
     CompressedRecorder recorder(file.string(), camera, compression);
-    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(eventually([&] { return recorder.stats().encoded >= 30; }));
     EXPECT_EQ(recorder.stop(), RecordingEnd{});
     return {fs::file_size(file), recorder.stats().encoded};
 }
@@ -67,7 +67,7 @@ TEST(RecordingQuality, FilesGrowWithTheQualityForEachCodec)
         double lastPerFrame = 0;
         for (const int quality : {1, 75, 100}) {
             const Recorded r = record(folder.path() / "q.avi", Compression{codec, quality});
-            ASSERT_GT(r.frames, 10);
+            ASSERT_GE(r.frames, 30);
             const double perFrame = static_cast<double>(r.bytes) / static_cast<double>(r.frames);
             EXPECT_GT(perFrame, lastPerFrame * 1.2) << "quality " << quality << ", codec " << static_cast<int>(codec);
             lastPerFrame = perFrame;
@@ -79,7 +79,7 @@ TEST(RecordingQuality, TheDefaultIsFfmpegsQuantiserNine)
 {
     TempFolder folder;
     const Recorded ours = record(folder.path() / "ours.avi", Compression{});
-    ASSERT_GT(ours.frames, 10);
+    ASSERT_GE(ours.frames, 30);
     const fs::path raw = folder.path() / "scene.bgr";
     {
         std::ofstream out(raw, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Command.h"
+#include "support/Eventually.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -19,20 +20,6 @@
 extern char** environ;
 
 namespace varnok::test {
-
-// Polls `condition` until it holds or `limit` of real time passed: for
-// programs that run beside the test, however loaded the machine is.
-inline bool eventually(const std::function<bool()>& condition,
-                       std::chrono::milliseconds limit = std::chrono::seconds(60))
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
 
 // A program run beside the test with more environment variables, its output
 // and errors going to files; killed when the test ends without it ending.

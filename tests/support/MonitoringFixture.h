@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Command.h"
+#include "support/Eventually.h"
 #include "support/FormFixture.h"
 
 #include <string>
@@ -26,6 +27,14 @@ struct Monitoring : FormFixture {
     void tickMonitoring(bool on)
     {
         form->runEvent([&] { form->CheckBox2.setChecked(on); });
+    }
+    // A recorder took `ticks` more frames of the camera, however long a
+    // loaded machine takes for them; the window's handlers, on the virtual
+    // clock, stand still meanwhile.
+    bool recorderTook(int ticks)
+    {
+        const int from = camera->looks;
+        return eventually([&] { return camera->looks >= from + ticks; });
     }
     // Virtual time of the first appearance of `line` in the log from now on,
     // looked for in 10 ms steps up to `limitMs`; -1 when it does not appear.

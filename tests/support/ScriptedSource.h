@@ -4,6 +4,7 @@
 #include "capture/PreRollRing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -39,6 +40,9 @@ struct ScriptedFeed {
     std::mutex liveMutex;
     bool lost = false;
     int grabs = 0;
+    // Looks at the newest frame: a recorder takes one at each tick of its
+    // rate, on its own thread.
+    std::atomic<int> looks{0};
     int opens = 0;
     int closes = 0;
     bool isOpen = false;
@@ -135,6 +139,7 @@ public:
     }
     NumberedFrame newest() const override
     {
+        ++feed_->looks;
         feed_->catchUp();
         return feed_->numbered();
     }

@@ -18,6 +18,7 @@
  *   stall_after=N         after N frames of a stream, nothing for
  *   stall_seconds=S       S seconds (once a stream)
  *   no_rate=1             the camera says nothing of its frame rates (ENOTTY)
+ *   pace=N                it keeps N frames a second, whatever it says
  *
  * The buffers live in a memfd that is the file descriptor itself, so mmap and
  * munmap of the real C library serve them.
@@ -58,6 +59,7 @@ struct settings {
     long stallAfter;
     double stallSeconds;
     int noRate;
+    int pace;
     char text[4096]; /* the whole file, to notice that it changed */
 };
 
@@ -101,6 +103,8 @@ static int readSettings(struct settings* s)
             s->stallSeconds = atof(value);
         else if (!strcmp(line, "no_rate"))
             s->noRate = atoi(value);
+        else if (!strcmp(line, "pace"))
+            s->pace = atoi(value);
     }
     return 1;
 }
@@ -337,7 +341,8 @@ static void describeBuffer(const struct stream* s, struct v4l2_buffer* b, int in
 
 static double frameDue(struct stream* s)
 {
-    double due = s->startSeconds + (double)s->delivered / s->fps;
+    const int fps = s->settings.pace > 0 ? s->settings.pace : s->fps;
+    double due = s->startSeconds + (double)s->delivered / fps;
     if (s->stallUntil > due)
         due = s->stallUntil;
     return due;
@@ -373,7 +378,8 @@ static int dequeue(struct stream* s, struct v4l2_buffer* b)
     b->bytesused = (uint32_t)picture->size;
     b->field = V4L2_FIELD_NONE;
     b->sequence = (uint32_t)number;
-    const double t = now();
+    /* Stamped when the camera took it, as a driver does, however late it is read. */
+    const double t = frameDue(s);
     b->timestamp.tv_sec = (time_t)t;
     b->timestamp.tv_usec = (suseconds_t)((t - (double)(time_t)t) * 1e6);
     ++s->delivered;

@@ -89,6 +89,17 @@ std::vector<fs::path> makeForeign(const fs::path& folder)
     return foreign;
 }
 
+// Snapshots of `bytes` each, a day apart from the first of March on; oldest first.
+std::vector<fs::path> writeDaily(const fs::path& folder, int count, std::uintmax_t bytes)
+{
+    std::vector<fs::path> files;
+    for (int n = 0; n < count; ++n) {
+        files.push_back(folder / ("2024-03-0" + std::to_string(n + 1) + "(08-00-00).jpg"));
+        writeBytes(files.back(), bytes);
+    }
+    return files;
+}
+
 // A writer's exclusive lock, as the recorders hold on the file they write.
 class HeldLock {
 public:
@@ -180,11 +191,7 @@ TEST(RetentionSweep, MakingRoomTakesTheOldestAsManyAsNeeded)
 {
     SmallDisk disk(1 << 20);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    std::vector<fs::path> files;
-    for (int n = 0; n < 8; ++n) {
-        files.push_back(disk.path() / ("2024-03-0" + std::to_string(n + 1) + "(08-00-00).jpg"));
-        writeBytes(files.back(), 100 << 10);
-    }
+    const std::vector<fs::path> files = writeDaily(disk.path(), 8, 100 << 10);
     const HeldLock lock(files[0]);
     const std::uint64_t wanted = *freeBytes(disk.path()) + (250 << 10);
 
@@ -219,11 +226,7 @@ TEST(RetentionSweep, MakingRoomThatCannotReachTheReserveDeletesNothing)
 {
     SmallDisk disk(1 << 20);
     SKIP_WITHOUT_SMALL_DISK(disk);
-    std::vector<fs::path> files;
-    for (int n = 0; n < 8; ++n) {
-        files.push_back(disk.path() / ("2024-03-0" + std::to_string(n + 1) + "(08-00-00).jpg"));
-        writeBytes(files.back(), 100 << 10);
-    }
+    const std::vector<fs::path> files = writeDaily(disk.path(), 8, 100 << 10);
     const HeldLock lock(files[7]);
     struct Case {
         const char* what;

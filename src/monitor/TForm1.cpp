@@ -35,6 +35,7 @@ TForm1::TForm1(FormServices services)
       sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
       indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
       busPoll_(services_.timers.createSlot([this] { runEvent([this] { pollHomeBus(); }); })),
+      recordingEndPoll_(services_.timers.createSlot([this] { settleFinishedRecordings(); })),
       lightSettle_(services_.timers.createSlot([this] {
           lightSettle_->stop();
           lightSettled_ = true;

@@ -352,19 +352,23 @@ TEST(SettingsKeeper, ASaveThatFailsIsLoggedOnceUntilOneSucceedsAgain)
             continue;
         }
         const std::string failed = "無法寫入設定檔 " + file.string();
+        const auto save = [&run] {
+            run.keeper->saveIfChanged();
+            return run.keeper->waitUntilWritten(std::chrono::seconds(60));
+        };
         for (const char* host : {"a", "b", "c"}) {
             run.fx.form->Edit1.setText(host);
-            run.keeper->saveIfChanged();
+            ASSERT_TRUE(save());
         }
         EXPECT_EQ(timesIn(run.fx.form->Memo1.text(), failed), 1u) << c.what << "\n" << run.fx.form->Memo1.text();
 
         c.unlock(file);
-        run.keeper->saveIfChanged();
+        ASSERT_TRUE(save());
         EXPECT_EQ(findSettings(qPath(file), false).values.at("window/host"), "c") << c.what;
         EXPECT_TRUE(c.lock(file));
         run.fx.form->Edit1.setText("d");
-        run.keeper->saveIfChanged();
-        run.keeper->saveIfChanged();
+        ASSERT_TRUE(save());
+        ASSERT_TRUE(save());
         EXPECT_EQ(timesIn(run.fx.form->Memo1.text(), failed), 2u) << c.what << ": said again after a good save";
         c.unlock(file);
     }

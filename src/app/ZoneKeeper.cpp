@@ -8,6 +8,9 @@ namespace {
 
 // How soon a zones file that could not be written is said.
 constexpr int kDeliveryMs = 200;
+// The last write's wait at the end; a program that quits is ended within its
+// own bound anyway, whatever the disk does.
+constexpr std::chrono::milliseconds kLastWrite{10000};
 
 }  // namespace
 
@@ -25,6 +28,11 @@ ZoneKeeper::ZoneKeeper(const FoundSettings& found, TForm1& form)
         form_.ignoreZones(std::move(*saved));
     else
         form_.log("無法讀取忽略區域 (" + toUtf8(path_) + ")");
+}
+
+ZoneKeeper::~ZoneKeeper()
+{
+    writes_.waitUntilDone(kLastWrite);
 }
 
 void ZoneKeeper::choose(GreyPicture zones, std::function<void()> notSaved)

@@ -21,6 +21,10 @@ namespace varnok {
 class ZoneKeeper {
 public:
     ZoneKeeper(const FoundSettings& found, TForm1& form);
+    // Waits, a while, for the zones being written.
+    ~ZoneKeeper();
+    ZoneKeeper(const ZoneKeeper&) = delete;
+    ZoneKeeper& operator=(const ZoneKeeper&) = delete;
 
     const GreyPicture& zones() const { return form_.ignoredZones(); }
     // Applies the zones at once and saves them; `notSaved` runs on this

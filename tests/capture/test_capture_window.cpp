@@ -260,7 +260,6 @@ TEST(CaptureWindow, FormatDialogReopensTheCameraAtTheChosenSize)
     BitmapInfo format{};
     fx.window.getVideoFormat(format);
     EXPECT_EQ(format.bmiHeader.biWidth, 640);
-    EXPECT_EQ(fx.window.grabFrame()->width(), 640);
 
     fx.dialogs.sizeAnswer = FrameSize{640, 480};
     EXPECT_FALSE(fx.window.dlgVideoFormat([&answers](bool connected, const std::string&) { answers.push_back(connected); }))

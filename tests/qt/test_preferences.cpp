@@ -82,6 +82,7 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     EXPECT_EQ(form.requiredChanges(), 4);
     EXPECT_EQ(form.keptRecordings(), (RetentionLimits{30, 0.125}));
     EXPECT_EQ(p.run.messenger.program(), "/opt/notify guard");
+    ASSERT_TRUE(p.run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     const SettingsValues onDisk = findSettings(qPath(settings), false).values;
     EXPECT_EQ(onDisk.at("recording/preRollSeconds"), "5");
     EXPECT_EQ(onDisk.at("retention/keepDays"), "30");
@@ -154,6 +155,7 @@ TEST(Preferences, TheMqttFieldsApplyAtOnceAreRememberedAndAnAddressRefusedIsTold
     next.type("mqttUrl", QString());
     ASSERT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
     EXPECT_EQ(next.links.alive(), 0) << "an empty address turns MQTT off";
+    ASSERT_TRUE(next.run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(findSettings(qPath(settings), false).values.at("mqtt/url"), "");
 }
 

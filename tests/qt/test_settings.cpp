@@ -222,6 +222,7 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5, {"mqtt://broker.lan", "gate", ""},
                              120};
     run.keeper->choose(chosen);
+    ASSERT_TRUE(run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(run.keeper->preferences(), chosen);
     EXPECT_EQ(run.fx.form->keptRecordings(), (RetentionLimits{7, 1.5}));
     EXPECT_EQ(run.fx.form->diskReserve(), 512ull << 20);
@@ -241,6 +242,7 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     EXPECT_EQ(onDisk.at("alerts/cooldownSeconds"), "120");
 
     run.keeper->choose({});
+    ASSERT_TRUE(run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(run.messenger.program(), "net") << "an empty messenger is net again";
     EXPECT_EQ(findSettings(qPath(path), false).values.at("display/keepScreenOn"), "false");
 }

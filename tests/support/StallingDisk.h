@@ -35,10 +35,10 @@ public:
     ~StallingDisk()
     {
         resume();
-        if (isFuse())
-            commandOutput("fusermount3 -u -z '" + mounted_.string() + "' 2>&1");
-        if (daemon_)
-            daemon_->endedWithin(std::chrono::seconds(10));
+        if (!daemon_)
+            return;
+        commandOutput("fusermount3 -u -z '" + mounted_.string() + "' 2>&1");
+        daemon_->endedWithin(std::chrono::seconds(10));
     }
     StallingDisk(const StallingDisk&) = delete;
     StallingDisk& operator=(const StallingDisk&) = delete;

@@ -37,6 +37,16 @@ fs::path roomWithOneChange(const fs::path& folder)
     });
 }
 
+fs::path onlyRecordingIn(const fs::path& folder)
+{
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".avi")
+            found.push_back(entry.path());
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? fs::path() : found[0];
+}
+
 // Asks the monitor's window to close as its title bar's button would.
 void closeWindow(const ProgramHome& user, const ChildProcess& program)
 {
@@ -71,10 +81,15 @@ TEST(StalledDisk, TheWindowGoesOnWhileARecordingEndsAndAQuitEndsTheProgramLeavin
             ASSERT_FALSE(desktop->display().empty());
             user.display = desktop->display();
         }
+        // Recordings of 1 s and 2 more: over before the warm-up that follows
+        // their start, so that the next reference is the one after the end.
+        fs::create_directories(user.home.path() / "config/varnok");
+        saveText(user.home.path() / "config/varnok/varnok.conf", "[window]\nrecordingSeconds=1\n");
         const fs::path told = user.home.path() / "told.txt";
         const fs::path hook = user.home.path() / "hook.sh";
         writeScript(hook, "echo \"$@\" >> '" + told.string() + "'\n");
-        std::vector<std::string> arguments{"--camera",      roomWithOneChange(user.home.path()).string(),
+        const std::string room = roomWithOneChange(user.home.path()).string();
+        std::vector<std::string> arguments{"--camera",      room,
                                            "--mode",        "compressed",
                                            "--save-folder", disk.path().string(),
                                            "--on-event",    hook.string()};
@@ -85,11 +100,15 @@ TEST(StalledDisk, TheWindowGoesOnWhileARecordingEndsAndAQuitEndsTheProgramLeavin
                                std::chrono::seconds(120)))
             << quit.name << "\n"
             << user.log() << program->errors();
+        // A frame or two reach the disk first, for the repair to keep.
+        const fs::path recording = onlyRecordingIn(disk.path());
+        const auto headerSize = fs::file_size(recording);
+        ASSERT_TRUE(eventually([&] { return fs::file_size(recording) > headerSize; })) << quit.name;
         disk.stall();
 
         // The recording's end came and the warm-up after it went on.
         EXPECT_TRUE(user.logged(kReferenceSampled, 2)) << quit.name << "\n" << user.log();
-        EXPECT_TRUE(user.answersAnotherStart()) << quit.name << ": the window answers";
+        EXPECT_TRUE(user.answersAnotherStart(room)) << quit.name << ": the window answers";
         EXPECT_TRUE(user.logged("再次啟動：已顯示此視窗...")) << quit.name << "\n" << user.log();
         EXPECT_EQ(fileText(told).find("recording-end"), std::string::npos)
             << quit.name << ": the file cannot be finished while the disk stalls";
@@ -103,8 +122,10 @@ TEST(StalledDisk, TheWindowGoesOnWhileARecordingEndsAndAQuitEndsTheProgramLeavin
             << user.log();
 
         disk.resume();
-        const auto next = user.start({"--camera", "demo", "--minimized", "--save-folder", disk.path().string()}, "next");
-        EXPECT_TRUE(user.logged("修復影片 ")) << quit.name << ": the next start repairs it\n" << user.log();
+        const auto next = user.start({"--camera", "demo", "--start", "--minimized", "--save-folder", disk.path().string()}, "next");
+        EXPECT_TRUE(user.logged("修復影片 " + recording.filename().string()))
+            << quit.name << ": the next start repairs it\n"
+            << user.log();
         next->signal(SIGTERM);
         EXPECT_TRUE(next->endedWithin(std::chrono::seconds(60))) << quit.name;
     }

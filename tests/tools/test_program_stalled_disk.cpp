@@ -1,7 +1,7 @@
 // The monitor program over a save folder whose disk stalls: the window goes
 // on while a recording ends on it, and a quit ends the program all the same,
-// leaving the file to the repair at the next start. Real processes, a FUSE
-// disk of the test's own.
+// leaving the file to the repair. Real processes, a FUSE disk of the
+// test's own.
 #include "support/ChildProcess.h"
 #include "support/ChildProcesses.h"
 #include "support/Command.h"
@@ -121,13 +121,13 @@ TEST(StalledDisk, TheWindowGoesOnWhileARecordingEndsAndAQuitEndsTheProgramLeavin
             << quit.name << "\n"
             << user.log();
 
+        // Unfinished, and whole up to what reached the disk: the repair
+        // makes it play.
         disk.resume();
-        const auto next = user.start({"--camera", "demo", "--start", "--minimized", "--save-folder", disk.path().string()}, "next");
-        EXPECT_TRUE(user.logged("修復影片 " + recording.filename().string()))
-            << quit.name << ": the next start repairs it\n"
-            << user.log();
-        next->signal(SIGTERM);
-        EXPECT_TRUE(next->endedWithin(std::chrono::seconds(60))) << quit.name;
+        const ToolRun repair = runProgram(VARNOK_REPAIR, "'" + recording.string() + "'", user.home.path());
+        EXPECT_EQ(repair.status, 0) << quit.name << repair.err;
+        EXPECT_NE(repair.out.find(": repaired, "), std::string::npos) << quit.name << repair.out;
+        EXPECT_EQ(decodeErrors(recording.string()), "") << quit.name;
     }
 }
 

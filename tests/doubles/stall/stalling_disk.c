@@ -19,6 +19,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -61,6 +62,8 @@ static void* init(struct fuse_conn_info* conn, struct fuse_config* config)
     config->attr_timeout = 0;
     config->entry_timeout = 0;
     config->negative_timeout = 0;
+    // A killed writer's request is passed on as SIGUSR1 to the thread that
+    // serves it (see main), and fuse_interrupted() says so.
     config->intr = 1;
     return NULL;
 }
@@ -249,6 +252,11 @@ static const struct fuse_operations operations = {
     .statfs = statistics,
 };
 
+static void ignoreSignal(int signal)
+{
+    (void)signal;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 4) {
@@ -264,6 +272,10 @@ int main(int argc, char** argv)
     backing = folder;
     snprintf(file, sizeof file, "%s", argv[3]);  // it may not exist yet
     control = file;
+    // The interrupting signal must not end the file system: it only wakes.
+    struct sigaction wake = {0};
+    wake.sa_handler = ignoreSignal;
+    sigaction(SIGUSR1, &wake, NULL);
     char* arguments[] = {argv[0], "-f", "-o", "default_permissions,allow_other,fsname=varnok-stall", argv[2], NULL};
     return fuse_main(5, arguments, &operations, NULL);
 }

@@ -1,7 +1,8 @@
 // A disk that stalls on demand: a FUSE file system passing everything through
-// to a real folder, whose writes (write, flush, fsync, fallocate) wait while
+// to a real folder, whose writes (write, fsync, fallocate) wait while
 // a control file exists, as a disk that stopped answering makes them wait.
-// Everything else answers at once, so that the stalled writer alone is held.
+// Everything else answers at once, closing a file too as on a local disk,
+// so that the stalled writer alone is held.
 // A writer that is killed (its program ending) is let go with EINTR, as most
 // stalled disks let a killed writer go: a disk that held even those would
 // keep any program from ending.
@@ -130,12 +131,6 @@ static int writefile(const char* path, const char* buf, size_t size, off_t offse
     return stalled ? stalled : result((int)pwrite((int)fi->fh, buf, size, offset));
 }
 
-static int flush(const char* path, struct fuse_file_info* fi)
-{
-    (void)path, (void)fi;
-    return waitWhileStalled();
-}
-
 static int fsyncfile(const char* path, int dataOnly, struct fuse_file_info* fi)
 {
     (void)path;
@@ -237,7 +232,6 @@ static const struct fuse_operations operations = {
     .create = create,
     .read = readfile,
     .write = writefile,
-    .flush = flush,
     .fsync = fsyncfile,
     .fallocate = allocate,
     .release = release,

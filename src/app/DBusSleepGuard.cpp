@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QVariantMap>
 
+#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace varnok {
@@ -42,9 +44,47 @@ DBusSleepGuard::DBusSleepGuard(QDBusConnection system, QDBusConnection session,
 {
 }
 
+struct DBusSleepGuard::Handover {
+    std::mutex mutex;
+    DBusSleepGuard* guard = nullptr;  // none once it is gone
+};
+
+DBusSleepGuard::DBusSleepGuard()
+    : system_(QStringLiteral("varnok-not-yet")),
+      session_(QStringLiteral("varnok-not-yet")),
+      replyTimeoutMs_(static_cast<int>(kReplyTimeout.count())),
+      connected_(false),
+      handover_(std::make_shared<Handover>())
+{
+    handover_->guard = this;
+    // A bus that does not answer keeps this thread, and nothing else, to
+    // the end of the process.
+    std::thread([handover = handover_] {
+        QDBusConnection system = QDBusConnection::systemBus();
+        QDBusConnection session = QDBusConnection::sessionBus();
+        std::lock_guard lock(handover->mutex);
+        if (DBusSleepGuard* guard = handover->guard)
+            QMetaObject::invokeMethod(
+                guard, [guard, system, session] { guard->useBuses(system, session); }, Qt::QueuedConnection);
+    }).detach();
+}
+
 DBusSleepGuard::~DBusSleepGuard()
 {
+    if (handover_) {
+        std::lock_guard lock(handover_->mutex);
+        handover_->guard = nullptr;
+    }
     release();
+}
+
+void DBusSleepGuard::useBuses(QDBusConnection system, QDBusConnection session)
+{
+    system_ = std::move(system);
+    session_ = std::move(session);
+    connected_ = true;
+    if (wanted_)
+        askLogind();
 }
 
 void DBusSleepGuard::hold(Failed failed)
@@ -54,7 +94,8 @@ void DBusSleepGuard::hold(Failed failed)
     wanted_ = true;
     ++attempt_;
     failed_ = std::move(failed);
-    askLogind();
+    if (connected_)
+        askLogind();
 }
 
 void DBusSleepGuard::release()

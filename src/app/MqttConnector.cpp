@@ -5,10 +5,27 @@
 #include "alert/PasswordFile.h"
 #include "monitor/LogMessages.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace varnok {
 namespace {
+
+// The links saying goodbye. Never destroyed: one held by a broker that does
+// not answer may end after the program's statics.
+struct Goodbyes {
+    std::mutex mutex;
+    std::condition_variable said;
+    int saying = 0;
+};
+
+Goodbyes& goodbyesUnderWay()
+{
+    static Goodbyes* goodbyes = new Goodbyes;
+    return *goodbyes;
+}
 
 std::optional<MqttAddress> addressIn(const std::string& url, TForm1& form)
 {
@@ -136,6 +153,28 @@ void MqttConnector::replaceLink(std::unique_ptr<HomeBus> link)
 {
     form_.useHomeBus(link.get());
     link_.swap(link);
+    if (!link)
+        return;
+    Goodbyes& goodbyes = goodbyesUnderWay();
+    {
+        std::lock_guard lock(goodbyes.mutex);
+        ++goodbyes.saying;
+    }
+    std::thread([link = std::move(link), &goodbyes]() mutable {
+        link.reset();
+        {
+            std::lock_guard lock(goodbyes.mutex);
+            --goodbyes.saying;
+        }
+        goodbyes.said.notify_all();
+    }).detach();
+}
+
+bool MqttConnector::waitForGoodbyes(std::chrono::milliseconds limit)
+{
+    Goodbyes& goodbyes = goodbyesUnderWay();
+    std::unique_lock lock(goodbyes.mutex);
+    return goodbyes.said.wait_for(lock, limit, [&] { return goodbyes.saying == 0; });
 }
 
 void MqttConnector::placePassword(PasswordPlace place)

@@ -7,6 +7,7 @@
 #include "app/Preferences.h"
 #include "monitor/TForm1.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,7 +26,8 @@ namespace varnok {
 // and the link logs in without one. An address without a user logs in
 // anonymously: a password file beside it is not read, and the log says so.
 //
-// Threads: the window's. Owns the link, which runs a thread of its own.
+// Threads: the window's. Owns the link, which runs a thread of its own, and
+// lets go of it on another, where it says goodbye.
 class MqttConnector {
 public:
     using LinkMaker = std::function<std::unique_ptr<HomeBus>(MqttSettings)>;
@@ -59,6 +61,10 @@ public:
     std::function<void()> passwordPlaceChanged;
     // At quit, before the form goes: the link says goodbye.
     void stop();
+    // A link let go says its goodbye, and waits for the broker to take it,
+    // on a thread of its own. For a program about to end: false when some
+    // still had not after `limit`.
+    static bool waitForGoodbyes(std::chrono::milliseconds limit);
 
 private:
     void askKeyring();

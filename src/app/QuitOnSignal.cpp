@@ -1,5 +1,7 @@
 #include "app/QuitOnSignal.h"
 
+#include "app/QuitDeadline.h"
+
 #include <QCoreApplication>
 
 #include <fcntl.h>
@@ -51,11 +53,13 @@ QuitOnSignal::~QuitOnSignal()
     wakeUp_[0] = wakeUp_[1] = -1;
 }
 
-// Only a write is safe in a signal handler; the event loop does the rest.
+// Only a write is safe in a signal handler; the event loop does the rest,
+// and the deadline ends the program should the window's thread not come to it.
 void QuitOnSignal::caught(int signal)
 {
     const char byte = static_cast<char>(signal);
     (void)!::write(wakeUp_[0], &byte, 1);
+    QuitDeadline::startFromSignal();
 }
 
 }  // namespace varnok

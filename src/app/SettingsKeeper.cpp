@@ -9,6 +9,9 @@ namespace {
 
 // Changes are written within this time, so that a power cut loses little.
 constexpr int kPollMs = 5000;
+// The last write's wait at the end; a program that quits is ended within its
+// own bound anyway, whatever the disk does.
+constexpr std::chrono::milliseconds kLastWriteMs{10000};
 
 }  // namespace
 
@@ -38,6 +41,7 @@ SettingsKeeper::SettingsKeeper(const FoundSettings& found, const CommandLine& op
 SettingsKeeper::~SettingsKeeper()
 {
     saveIfChanged();
+    writes_.waitUntilDone(kLastWriteMs);
 }
 
 StoredSettings SettingsKeeper::current() const
@@ -115,15 +119,28 @@ void SettingsKeeper::finish()
 
 void SettingsKeeper::saveIfChanged()
 {
+    writes_.deliver();
     const StoredSettings now = current();
-    if (fresh_ || now == saved_)
+    if (fresh_ || now == saved_ || (writing_ && now == *writing_))
         return;
-    const bool written = writeSettings(path_, valuesOf(now));
-    if (written)
-        saved_ = now;
-    else if (!failing_)
-        form_.log(logtext::settingsNotSaved(toUtf8(path_)));
-    failing_ = !written;
+    writing_ = now;
+    writes_.ask([path = path_, values = valuesOf(now)] { return writeSettings(path, values); },
+                [this, now](bool written) {
+                    if (writing_ == now)
+                        writing_.reset();  // a failed one is asked again at the next look
+                    if (written)
+                        saved_ = now;
+                    else if (!failing_)
+                        form_.log(logtext::settingsNotSaved(toUtf8(path_)));
+                    failing_ = !written;
+                });
+}
+
+bool SettingsKeeper::waitUntilWritten(std::chrono::milliseconds limit)
+{
+    const bool written = writes_.waitUntilDone(limit);
+    writes_.deliver();
+    return written;
 }
 
 }  // namespace varnok

@@ -57,8 +57,11 @@ QImage ZoneEditing::frozenFrame() const
 
 void ZoneEditing::finish(const GreyPicture& zones)
 {
-    if (keeper_.choose(zones))
-        return;
+    keeper_.choose(zones, [this] { tellNotSaved(); });
+}
+
+void ZoneEditing::tellNotSaved()
+{
     auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("忽略區域"),
                                 QStringLiteral("無法儲存忽略區域到 %1。\n這次執行仍會忽略這些區域，"
                                                "但下次啟動時不會記得。")

@@ -30,6 +30,7 @@ public:
 private:
     QImage frozenFrame() const;
     void finish(const GreyPicture& zones);
+    void tellNotSaved();
     void tint();
 
     ZoneKeeper& keeper_;

@@ -10,6 +10,7 @@
 #include "app/QtText.h"
 #include "app/QtTimerHost.h"
 #include "app/QtTranslations.h"
+#include "app/QuitDeadline.h"
 #include "app/QuitOnSignal.h"
 #include "app/Quitter.h"
 #include "app/RememberedOptions.h"
@@ -25,9 +26,9 @@
 #include "image/FrameMemory.h"
 #include "monitor/LogMessages.h"
 #include "monitor/WindowTexts.h"
+#include "record/RecordersLetGo.h"
 
 #include <QApplication>
-#include <QDBusConnection>
 #include <QDir>
 #include <QFont>
 
@@ -35,6 +36,8 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +61,14 @@ std::filesystem::path stateFolder()
 }
 
 constexpr int kLogDaysKept = 30;
+
+// From a quit's request to the process's end, whatever the disks do; a
+// moment under the three seconds promised, for the process's own teardown.
+constexpr auto kQuitBound = std::chrono::milliseconds(2600);
+// The parts of it given to the recordings being finished, then to the
+// cameras being closed.
+constexpr double kRecordingsPart = 0.6;
+constexpr double kCamerasPart = 0.8;
 
 // The options are read before the window system is opened, so that --help,
 // --version and a mistyped option need no display.
@@ -88,6 +99,7 @@ int tellAlreadyWatched(varnok::SingleInstance::Claim claim)
 int main(int argc, char** argv)
 {
     varnok::QuitOnSignal::catchFromNowOn();
+    varnok::QuitDeadline deadline(kQuitBound);
     varnok::keepFrameMemoryInProcess();
     const varnok::CommandLine options = readOptions(argc, argv);
     // Read before the window system is opened too: the save folder they may
@@ -117,7 +129,7 @@ int main(int argc, char** argv)
         return tellAlreadyWatched(claim);
     varnok::CameraCatalog cameras(camera);
     varnok::X11UserActivity activity(varnok::X11UserActivity::applicationDisplay());
-    varnok::DBusSleepGuard sleepGuard(QDBusConnection::systemBus(), QDBusConnection::sessionBus());
+    varnok::DBusSleepGuard sleepGuard;
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
     varnok::ProgramEventHook hook(starter, "");
@@ -131,8 +143,12 @@ int main(int argc, char** argv)
                              varnok::kDefaultDiskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended,
                              &sleepGuard, &eventIndex});
         varnok::Quitter quitter(form, dialogs);
-        quitOnSignal.onSignal = [&quitter](int signal) { quitter.request(varnok::signalReason(signal)); };
-        varnok::MonitorWindow window(form, [&quitter](std::string_view why) { quitter.request(why); });
+        const auto quit = [&quitter, &deadline](std::string_view why) {
+            deadline.start();
+            quitter.request(why);
+        };
+        quitOnSignal.onSignal = [&quit](int signal) { quit(varnok::signalReason(signal)); };
+        varnok::MonitorWindow window(form, quit);
         watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
         dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
@@ -165,13 +181,25 @@ int main(int argc, char** argv)
         window.showFirstTime(options.minimized);
         if (!quitter.requested())
             status = QApplication::exec();
+        deadline.start();
+        if (!varnok::awaitFinishingRecordings(form, deadline.leftUntil(kRecordingsPart)))
+            form.log(varnok::logtext::kRecordingLeftForRepair);
+        settings.waitUntilWritten(deadline.leftUntil(kRecordingsPart));
+        zones.waitUntilWritten(deadline.leftUntil(kRecordingsPart));
     } catch (const std::exception& error) {
         quitOnSignal.onSignal = [&dialogs](int) { dialogs.closeAll(); };  // its quitter is gone
         logFile.append(error.what());
         dialogs.messageBox(varnok::kApplicationTitle, error.what(), varnok::BoxIcon::Stop);
     }
-    // A closed camera lets go of its device on its own thread: a moment for
-    // it to, so that the driver sees the stream end before the process does.
-    varnok::ThreadedSource::waitForCameraThreads(std::chrono::seconds(1));
+    // The broker's link says goodbye and a closed camera lets go of its
+    // device on threads of their own: a moment for them, so that the broker
+    // and the driver see the end before the process does.
+    deadline.start();
+    varnok::MqttConnector::waitForGoodbyes(deadline.leftUntil(kCamerasPart));
+    varnok::ThreadedSource::waitForCameraThreads(deadline.leftUntil(kCamerasPart));
+    // A recording's thread held by a stalled disk must not keep the process,
+    // nor meet the statics' destruction: its file waits for the repair.
+    if (!varnok::waitForRecordersLetGo(std::chrono::milliseconds(0)))
+        ::_exit(status);
     return status;
 }

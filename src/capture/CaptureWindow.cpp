@@ -1,5 +1,7 @@
 #include "capture/CaptureWindow.h"
 
+#include "record/RecordersLetGo.h"
+
 #include <algorithm>
 
 namespace varnok {
@@ -23,6 +25,8 @@ CaptureWindow::CaptureWindow(CaptureHost host, Bounds bounds)
 CaptureWindow::~CaptureWindow()
 {
     driverDisconnect();
+    for (Finishing& recording : finishing_)
+        finishInBackground(std::move(recording.recorder));
 }
 
 void CaptureWindow::connectFirst(std::vector<int> order, std::optional<FrameSize> size, Connected done)
@@ -173,36 +177,44 @@ void CaptureWindow::getVideoFormat(BitmapInfo& format) const
     header.biSizeImage = static_cast<std::uint32_t>(Frame24::strideFor(size.width) * size.height);
 }
 
-void CaptureWindow::dlgVideoSource()
+bool CaptureWindow::dlgVideoSource(Connected done)
 {
     if (!source_)
-        return;
+        return false;
     std::vector<SourceEntry> sources;
     for (int index = 0; index < kDriverCount; ++index) {
         if (auto name = host_.sources.nameAt(index))
             sources.push_back({index, std::move(*name)});
     }
     const int current = driverIndex_;
-    const std::unique_ptr<CameraControls> controls = source_->controls();
-    const auto chosen = host_.dialogs.chooseSource(sources, current, controls.get());
+    std::optional<int> chosen;
+    {
+        // The controls let go of the device before another opens it.
+        const std::unique_ptr<CameraControls> controls = source_->controls();
+        chosen = host_.dialogs.chooseSource(sources, current, controls.get());
+    }
     if (!chosen || *chosen == current)
-        return;
-    if (!driverConnect(*chosen))
-        driverConnect(current);
+        return false;
+    connectFirst({*chosen, current}, std::nullopt, std::move(done));
+    return true;
 }
 
-void CaptureWindow::dlgVideoFormat()
+bool CaptureWindow::dlgVideoFormat(Connected done)
 {
     if (!source_)
-        return;
+        return false;
     const FrameSize current = source_->frameSize();
     const auto chosen = host_.dialogs.chooseFrameSize(source_->offeredSizes(), current);
     if (!chosen || *chosen == current)
-        return;
-    if (!source_->setFrameSize(*chosen))
-        return;
-    lastPainted_.reset();
-    applyPreRoll();  // the camera's rate may differ at the new size
+        return false;
+    const int index = driverIndex_;
+    connectFirst({index}, *chosen, [this, index, current, done](bool connected, const std::string& reason) {
+        if (connected)
+            done(true, reason);
+        else
+            connectFirst({index}, current, done);
+    });
+    return true;
 }
 
 void CaptureWindow::dlgVideoCompression()
@@ -232,13 +244,24 @@ void CaptureWindow::sequence()
                                                      source_->takePreRoll());
 }
 
-RecordingEnd CaptureWindow::stop()
+void CaptureWindow::stop()
 {
     if (!recorder_)
-        return {};
-    RecordingEnd end = recorder_->stop();
-    recorder_.reset();
-    return end;
+        return;
+    recorder_->finish();
+    finishing_.push_back({captureFile_, std::move(recorder_)});
+}
+
+std::vector<FinishedRecording> CaptureWindow::takeFinished()
+{
+    std::vector<FinishedRecording> finished;
+    std::erase_if(finishing_, [&finished](const Finishing& recording) {
+        if (!recording.recorder->finished())
+            return false;
+        finished.push_back({recording.file, recording.recorder->end()});
+        return true;
+    });
+    return finished;
 }
 
 void CaptureWindow::keepPreRoll(int seconds, double framesPerSecond)

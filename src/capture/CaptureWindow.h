@@ -19,6 +19,12 @@
 
 namespace varnok {
 
+// A recording stopped and its file finished.
+struct FinishedRecording {
+    std::string file;
+    RecordingEnd end;
+};
+
 // What a capture window works with: the cameras, the driver dialogs, the
 // timers for its preview, and the panel it paints into.
 struct CaptureHost {
@@ -42,7 +48,9 @@ struct CaptureHost {
 // and, while preview is on, paints that camera's newest frame into the panel
 // once per preview interval, and only when a new frame has come. Frames it
 // hands out stay valid after the camera is closed. Used on the UI thread
-// only.
+// only; the files of the recordings it stopped are finished on their
+// recorders' threads, and a window destroyed meanwhile lets them finish on
+// their own (RecordersLetGo).
 class CaptureWindow {
 public:
     CaptureWindow(CaptureHost host, Bounds bounds);
@@ -60,8 +68,8 @@ public:
     using Connected = std::function<void(bool connected, const std::string& reason)>;
     void connectFirst(std::vector<int> order, std::optional<FrameSize> size, Connected done);
     bool connecting() const { return connect_ != nullptr; }
-    // Connects the camera at the driver index and waits for its answer: the
-    // source dialog's way, where the operator waits on the choice anyway.
+    // Connects the camera at the driver index and waits for its answer, for
+    // a caller that may wait (a tool, a test).
     bool driverConnect(int driverIndex);
     // Releases the camera, or gives up connecting one (`done` is not called);
     // the panel keeps the last picture.
@@ -79,10 +87,14 @@ public:
     // no camera is connected.
     void getVideoFormat(BitmapInfo& format) const;
     // Modal; a camera chosen at another index is connected in place of the
-    // current one (which stays if the new one fails), waiting for it.
-    void dlgVideoSource();
-    // Modal; a new frame size is in effect when it returns.
-    void dlgVideoFormat();
+    // current one, in the background as connectFirst() does (the current
+    // one again if the new one fails). False, and `done` is not called, when
+    // nothing changes.
+    bool dlgVideoSource(Connected done);
+    // Modal; the camera opens anew at the frame size chosen, in the
+    // background (at its current size again if it fails at the new one).
+    // False, and `done` is not called, when nothing changes.
+    bool dlgVideoFormat(Connected done);
     // Modal; the choice serves the following compressed recordings.
     void dlgVideoCompression();
     void setCompression(const Compression& compression) { compression_ = compression; }
@@ -104,9 +116,14 @@ public:
     // recording runs or no camera is connected. Throws FileWriteError when
     // the file cannot be created.
     void sequence();
-    // Ends the recording; the file is complete when it returns. Says what
-    // ended it early, if anything did.
-    RecordingEnd stop();
+    // Ends the recording and returns at once; its file is finished in the
+    // background, and a new recording may start meanwhile.
+    void stop();
+    // The recordings whose files were finished since the last call, oldest
+    // first, with what ended each early, if anything did.
+    std::vector<FinishedRecording> takeFinished();
+    // Some stopped recording's file is still being finished.
+    bool finishing() const { return !finishing_.empty(); }
     // Has the camera keep the `seconds` before a change as its frames come,
     // for the recording a change would start: at `framesPerSecond`, or, with
     // 0, at the rate of a compressed recording, which then begins with them.
@@ -172,6 +189,11 @@ private:
     Compression compression_;
     std::string captureFile_;
     std::unique_ptr<CompressedRecorder> recorder_;
+    struct Finishing {
+        std::string file;
+        std::unique_ptr<CompressedRecorder> recorder;
+    };
+    std::vector<Finishing> finishing_;  // oldest first
     int preRollSeconds_ = 0;
     double preRollRate_ = 0;  // 0: a compressed recording's
 };

@@ -64,6 +64,7 @@ void TForm1::stopCapture()
     startRetryMs_ = 0;
     Panel1.setNotice("");
     SendCapture(state.CaptureWnd.get(), &CaptureWindow::driverDisconnect);
+    followRecordingEnds();
     BitBtn5.setCaption(std::string(kStartCaption));
     state.Capturing = 0;
     stopWorkTimers();
@@ -201,15 +202,20 @@ void TForm1::TrackBar1Change()
 }
 
 // The driver's dialogs wait for a camera that is still answering: they and
-// the reference they arm come once capture runs.
+// the reference they arm come once capture runs. The camera they choose
+// opens in the background; the rest of the handler follows once it answered.
 void TForm1::BitBtn2Click()
 {
-    if (startPending_)
+    if (startPending_ || SendCapture(state.CaptureWnd.get(), &CaptureWindow::connecting))
         return;
     log(logtext::kSourceDialog);
     stopWorkTimers();
+    reopenAfter(&CaptureWindow::dlgVideoSource, [this] { sourceChosen(); });
+}
+
+void TForm1::sourceChosen()
+{
     CaptureWindow* window = state.CaptureWnd.get();
-    SendCapture(window, &CaptureWindow::dlgVideoSource);
     if (window && window->connected())
         cameraChoice.driverIndex = window->driverIndex();
     SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
@@ -222,12 +228,16 @@ void TForm1::BitBtn2Click()
 
 void TForm1::BitBtn3Click()
 {
-    if (startPending_)
+    if (startPending_ || SendCapture(state.CaptureWnd.get(), &CaptureWindow::connecting))
         return;
     log(logtext::kFormatDialog);
     stopWorkTimers();
+    reopenAfter(&CaptureWindow::dlgVideoFormat, [this] { formatChosen(); });
+}
+
+void TForm1::formatChosen()
+{
     CaptureWindow* window = state.CaptureWnd.get();
-    SendCapture(window, &CaptureWindow::dlgVideoFormat);
     SendCapture(window, &CaptureWindow::getVideoFormat, state.VideoFormat);
     if (window && window->connected())
         cameraChoice.frameSize = {state.VideoFormat.bmiHeader.biWidth, state.VideoFormat.bmiHeader.biHeight};
@@ -237,6 +247,28 @@ void TForm1::BitBtn3Click()
     Label13.setCaption(sizeText(state.WindowWidth, state.WindowHeight));
     log(logtext::resolutionChanged(Label13.caption()));
     sampleReferenceAgain(*this);
+}
+
+// A recording of the camera that closes ends as any other; a camera that
+// answers none of the tries ends capture as a failed start does.
+void TForm1::reopenAfter(bool (CaptureWindow::*dialog)(CaptureWindow::Connected), const std::function<void()>& then)
+{
+    CaptureWindow* window = state.CaptureWnd.get();
+    const auto answered = [this, then](bool on, const std::string& reason) {
+        runEvent([this, on, reason, then] {
+            Panel1.setNotice("");
+            if (on)
+                then();
+            else
+                failStart(reason, nobodyWatching());
+        });
+    };
+    const bool reopening = window && (window->*dialog)(answered);
+    followRecordingEnds();
+    if (!reopening)
+        then();
+    else if (window->connecting())
+        Panel1.setNotice(std::string(kConnectingNotice));
 }
 
 void TForm1::BitBtn4Click()

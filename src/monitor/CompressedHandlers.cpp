@@ -12,6 +12,8 @@ namespace varnok {
 namespace {
 
 constexpr int kRecordingPreviewMs = 33;
+// How soon a finished recording's end is told.
+constexpr int kRecordingEndPollMs = 100;
 
 // The length of a compressed recording: Edit3 seconds plus two, in ms.
 int recordingInterval(const std::string& edit3)
@@ -69,26 +71,49 @@ void TForm1::startCompressedRecording()
     Timer1.setEnabled(false);
 }
 
+// The file is finished on the recorder's thread, however long the disk
+// takes; the warm-up goes on meanwhile and the end is told once it is done.
 void TForm1::Timer5Timer()
 {
     Timer1.setEnabled(false);
     Timer3.setEnabled(false);
     Timer2.setEnabled(false);
     Timer5.setEnabled(false);
-    CaptureWindow* window = state.CaptureWnd.get();
-    const bool recording = SendCapture(window, &CaptureWindow::recording);
-    const RecordingEnd end = SendCapture(window, &CaptureWindow::stop);
-    if (recording)
-        tellEvent("recording-end", stampNow(), window->captureFile());
-    sweepOldFiles();
+    SendCapture(state.CaptureWnd.get(), &CaptureWindow::stop);
+    followRecordingEnds();
     state.ReferenceTaken = 0;
     Timer4.setEnabled(true);
     if (CheckBox1.checked())
         SendRecordingEndMessage();
-    if (end.diskFull)
+}
+
+bool TForm1::recordingsFinishing() const
+{
+    return SendCapture(state.CaptureWnd.get(), &CaptureWindow::finishing);
+}
+
+void TForm1::followRecordingEnds()
+{
+    if (recordingsFinishing())
+        recordingEndPoll_->start(kRecordingEndPollMs);
+}
+
+void TForm1::settleFinishedRecordings()
+{
+    if (!recordingsFinishing())
+        recordingEndPoll_->stop();
+    for (const FinishedRecording& recording : SendCapture(state.CaptureWnd.get(), &CaptureWindow::takeFinished))
+        runner_.run([this, &recording] { settleRecording(recording); });
+}
+
+void TForm1::settleRecording(const FinishedRecording& recording)
+{
+    tellEvent("recording-end", stampNow(), recording.file);
+    sweepOldFiles();
+    if (recording.end.diskFull)
         log(logtext::kDiskFull);
-    if (end.error)
-        throw FileWriteError(*end.error);  // reported once the warm-up is under way again
+    if (recording.end.error)
+        throw FileWriteError(*recording.end.error);
 }
 
 }  // namespace varnok

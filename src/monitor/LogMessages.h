@@ -202,6 +202,9 @@ inline std::string programEnding(std::string_view why)
 {
     return "結束程式 (" + std::string(why) + ")";
 }
+// A recording's file that a stalled disk kept from being finished before the
+// program ended.
+inline constexpr std::string_view kRecordingLeftForRepair = "錄影檔未能在結束前寫完，留待下次啟動時修復...";
 
 // Varnok was started again for the camera this one watches: this window is
 // brought forward instead of a second monitor.

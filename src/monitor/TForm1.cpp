@@ -36,6 +36,7 @@ TForm1::TForm1(FormServices services)
       sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
       indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
       busPoll_(services_.timers.createSlot([this] { runEvent([this] { pollHomeBus(); }); })),
+      recordingEndPoll_(services_.timers.createSlot([this] { settleFinishedRecordings(); })),
       reserveRefusals_(services_.timers, kRefusalsToldEveryMs,
                        [this](int leftOut) { log(logtext::recordingsRefused(leftOut)); }),
       lightSettle_(services_.timers.createSlot([this] {

@@ -114,6 +114,10 @@ public:
     // whole and playable, with its end event told, and the computer may
     // sleep again.
     void endRecordingsForQuit();
+    // A stopped compressed recording's file is still being finished; its end
+    // is told once it is, after followRecordingEnds().
+    bool recordingsFinishing() const;
+    void followRecordingEnds();
 
     // Alert messages (AlertHandlers)
     void CheckBox1Click();
@@ -272,6 +276,15 @@ private:
     std::exception_ptr settleClip();
     void cutClipForQuit();
     void startCompressedRecording();
+    // After a driver dialog: the camera it chose opens in the background,
+    // and `then` runs once it answered, at once when nothing changed.
+    void reopenAfter(bool (CaptureWindow::*dialog)(CaptureWindow::Connected), const std::function<void()>& then);
+    void sourceChosen();
+    void formatChosen();
+    // What follows a compressed recording once its file is finished: its end
+    // told, old files swept, what ended it early logged or thrown.
+    void settleFinishedRecordings();
+    void settleRecording(const FinishedRecording& recording);
     void cameraLost();
     void cameraBack();
     // Why a handler that needs a frame got none: the camera is lost (a box
@@ -365,6 +378,7 @@ private:
     GreyPicture paintedZones_;
     IgnoreMask ignoreMask_;  // the painted zones at the size last measured
     ChangeFilter filter_;
+    std::unique_ptr<TimerHost::Slot> recordingEndPoll_;
     ThrottledNote reserveRefusals_;
     std::unique_ptr<TimerHost::Slot> lightSettle_;  // from a light change until it had time to settle
     bool lightSettled_ = false;

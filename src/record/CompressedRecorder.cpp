@@ -290,14 +290,29 @@ void CompressedRecorder::run()
         std::lock_guard lock(statsMutex_);
         end_.error = error.what();
     }
+    {
+        // A recording that ended by itself is completed once its owner asks,
+        // as any other.
+        std::unique_lock lock(mutex_);
+        endedEarly_ = !stopping_;
+        wake_.wait(lock, [this] { return stopping_; });
+    }
+    completeFile();
     std::lock_guard lock(mutex_);
-    endedEarly_ = !stopping_;
+    finished_ = true;
 }
 
 // The camera's newest frame for the tick, or its last one again.
 void CompressedRecorder::takeTick(std::int64_t pts, std::deque<Waiting>& waiting)
 {
-    const NumberedFrame newest = camera_.newest();
+    NumberedFrame newest;
+    {
+        // Once asked to finish, the camera may be gone.
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return;
+        newest = camera_.newest();
+    }
     RecorderStats step;
     if (newest.frame && newest.number != last_.number) {
         if (last_.number != 0 && newest.number > last_.number + 1)
@@ -337,18 +352,26 @@ bool CompressedRecorder::keepsGoing()
     return true;
 }
 
-RecordingEnd CompressedRecorder::stop()
+void CompressedRecorder::finish()
 {
     {
         std::lock_guard lock(mutex_);
-        if (stopping_)
-            return end_;
         stopping_ = true;
     }
     wake_.notify_all();
+}
+
+bool CompressedRecorder::finished() const
+{
+    std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+RecordingEnd CompressedRecorder::stop()
+{
+    finish();
     if (thread_.joinable())
         thread_.join();
-    completeFile();
     return end_;
 }
 

@@ -42,7 +42,10 @@ struct RecorderStats {
 // Each frame goes into the file from what the camera delivered: a raw
 // picture converted once to the encoder's format, a JPEG decoded to its
 // planes, or, for a Motion-JPEG recording that it fits, the JPEG as it came.
-// Construct and stop on one thread; the camera must stay open until stop().
+// Construct, finish and stop on one thread. The recorder's thread reads the
+// camera until finish() or stop() returns, and owns the encoder and the file
+// until finished(): the file is finished there, so that whoever ends a
+// recording need not wait for the disk.
 class CompressedRecorder {
 public:
     // Creates the file and the encoder; throws FileWriteError when it cannot,
@@ -53,14 +56,24 @@ public:
     // a full disk still gets a finished file (a disk full end).
     CompressedRecorder(const std::string& path, const FrameFeed& camera, const Compression& compression,
                        std::uint64_t diskReserve = 0, std::vector<NumberedFrame> preRoll = {});
+    // Waits until the file is finished.
     ~CompressedRecorder();
     CompressedRecorder(const CompressedRecorder&) = delete;
     CompressedRecorder& operator=(const CompressedRecorder&) = delete;
 
-    // Ends the recording; the file is complete when it returns. Says what
-    // ended it early, if anything did.
+    // Ends the recording and returns at once; the camera may close then.
+    // The frames already taken, the index and the trailer are written on the
+    // recorder's thread.
+    void finish();
+    // The file is finished (or, where even that failed, left for the repair
+    // at the next start): end() says how it went.
+    bool finished() const;
+    // Once finished(): what ended the recording early, if anything did.
+    const RecordingEnd& end() const { return end_; }
+    // finish(), then waits until the file is finished.
     RecordingEnd stop();
-    // The recording ended by itself and waits for stop().
+    // The recording ended by itself and waits for finish() or stop() to
+    // have its file finished.
     bool endedEarly() const { return endedEarly_; }
     RecorderStats stats() const;
     // The rate a recording of the camera takes its frames at.
@@ -87,9 +100,10 @@ private:
     // The frame a tick without a new one repeats, and its number.
     NumberedFrame last_;
     std::thread thread_;
-    std::mutex mutex_;
+    mutable std::mutex mutex_;  // also held while the camera is read
     std::condition_variable wake_;
     bool stopping_ = false;
+    bool finished_ = false;
     mutable std::mutex statsMutex_;
     RecorderStats stats_;
     RecordingEnd end_;

@@ -219,7 +219,10 @@ TEST(CaptureWindow, SourceDialogListsCamerasAndSwitchesToTheChosenOne)
     auto second = fx.cameras.answerAt(4, {640, 480});
     ASSERT_TRUE(fx.window.driverConnect(0));
     fx.dialogs.sourceAnswer = 4;
-    fx.window.dlgVideoSource();
+    std::vector<bool> answers;
+    ASSERT_TRUE(fx.window.dlgVideoSource([&answers](bool connected, const std::string&) { answers.push_back(connected); }));
+    fx.clock.advance(100);
+    EXPECT_EQ(answers, std::vector<bool>{true});
 
     ASSERT_EQ(fx.dialogs.offeredSources.size(), 2u);
     EXPECT_EQ(fx.dialogs.offeredSources[1].driverIndex, 4);
@@ -229,17 +232,38 @@ TEST(CaptureWindow, SourceDialogListsCamerasAndSwitchesToTheChosenOne)
     EXPECT_TRUE(second->isOpen);
 }
 
-TEST(CaptureWindow, FormatDialogChangesTheSizeBeforeItReturns)
+TEST(CaptureWindow, ACameraChosenThatFailsLeavesTheOneThatWas)
+{
+    WindowFixture fx;
+    auto first = fx.cameras.answerAt(0, {320, 240});
+    fx.cameras.answerAt(4)->openError = "no permission";
+    ASSERT_TRUE(fx.window.driverConnect(0));
+    fx.dialogs.sourceAnswer = 4;
+    std::vector<bool> answers;
+    ASSERT_TRUE(fx.window.dlgVideoSource([&answers](bool connected, const std::string&) { answers.push_back(connected); }));
+    fx.clock.advance(100);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(fx.window.driverIndex(), 0);
+    EXPECT_TRUE(first->isOpen);
+}
+
+TEST(CaptureWindow, FormatDialogReopensTheCameraAtTheChosenSize)
 {
     WindowFixture fx;
     fx.cameras.answerAt(0, {320, 240});
     ASSERT_TRUE(fx.window.driverConnect(0));
     fx.dialogs.sizeAnswer = FrameSize{640, 480};
-    fx.window.dlgVideoFormat();
+    std::vector<bool> answers;
+    ASSERT_TRUE(fx.window.dlgVideoFormat([&answers](bool connected, const std::string&) { answers.push_back(connected); }));
+    fx.clock.advance(100);
+    EXPECT_EQ(answers, std::vector<bool>{true});
     BitmapInfo format{};
     fx.window.getVideoFormat(format);
     EXPECT_EQ(format.bmiHeader.biWidth, 640);
-    EXPECT_EQ(fx.window.grabFrame()->width(), 640);
+
+    fx.dialogs.sizeAnswer = FrameSize{640, 480};
+    EXPECT_FALSE(fx.window.dlgVideoFormat([&answers](bool connected, const std::string&) { answers.push_back(connected); }))
+        << "the size it has changes nothing";
 }
 
 TEST(CaptureWindow, CompressionChoiceStaysWithTheWindow)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -407,6 +408,47 @@ TEST(CaptureControl, TheChosenCameraSizeAndCompressorServeEveryStart)
     EXPECT_EQ(window.driverIndex(), 2);
     EXPECT_EQ(fx.form->Label13.caption(), "640x480");
     EXPECT_TRUE(window.compression() == (Compression{VideoCodec::MotionJpeg, 50}));
+}
+
+// The driver's dialogs, where the camera they choose answers late: the
+// window goes on meanwhile, and the rest of the press follows the answer.
+TEST(CaptureControl, ACameraChosenInADialogOpensWithoutHoldingTheWindow)
+{
+    struct Case {
+        const char* name;
+        TBitBtn TForm1::*button;
+        int chosenIndex;
+        FrameSize chosenSize;
+    };
+    for (const Case& c : {Case{"選擇設備", &TForm1::BitBtn2, 2, {640, 480}}, Case{"設定設備", &TForm1::BitBtn3, 0, {640, 480}}}) {
+        FormFixture fx;
+        auto first = fx.cameras.answerAt(0, {320, 240});
+        auto other = fx.cameras.answerAt(2, {640, 480});
+        fx.startUp();
+        fx.pressStartStop();
+        ASSERT_EQ(fx.form->Label13.caption(), "320x240") << c.name;
+        fx.dialogs.sourceAnswer = c.chosenIndex;
+        fx.dialogs.sizeAnswer = c.chosenSize;
+        const auto late = c.chosenIndex == 2 ? other : first;
+        late->unanswered = true;
+
+        // Were the press to wait for the camera, the deadline, far beyond
+        // any slow machine, lets the test say so.
+        auto press = std::async(std::launch::async, [&] { fx.form->runEvent([&] { (fx.form.get()->*c.button).click(); }); });
+        const bool returned = press.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        late->unanswered = false;
+        ASSERT_TRUE(returned) << c.name << ": the press waited for the camera";
+        EXPECT_EQ(fx.form->Panel1.notice(), "攝影機連接中...") << c.name;
+        EXPECT_FALSE(fx.form->Timer1.enabled()) << c.name << ": no reference before the camera answered";
+        EXPECT_EQ(fx.form->Label13.caption(), "320x240") << c.name;
+
+        fx.clock.advance(100);
+        EXPECT_EQ(fx.form->Panel1.notice(), "") << c.name;
+        EXPECT_EQ(fx.form->Label13.caption(), "640x480") << c.name;
+        EXPECT_TRUE(fx.form->Timer1.enabled()) << c.name;
+        EXPECT_EQ(fx.form->state.CaptureWnd->driverIndex(), c.chosenIndex) << c.name;
+        EXPECT_TRUE(late->isOpen) << c.name;
+    }
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // Compressed recordings: the handlers run in virtual time, the capture
 // window's recorder in real time on its own thread.
+#include "record/RecordersLetGo.h"
 #include "support/Command.h"
 #include "support/MonitoringFixture.h"
+#include "support/StallingDisk.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -66,6 +71,7 @@ TEST(CompressedRecording, RecordsForTheLengthThenWarmsUpAgain)
     EXPECT_FALSE(f.Timer5.enabled());
     EXPECT_FALSE(f.state.CaptureWnd->recording());
     EXPECT_EQ(f.state.ReferenceTaken, 0);
+    ASSERT_TRUE(run.untilRecordingsFinished());
 
     const auto files = run.files();
     ASSERT_EQ(files.size(), 1u);
@@ -105,6 +111,7 @@ TEST(CompressedRecording, ASecondStartDuringTheRecordingKeepsTheFileAndTheEnd)
     while (f.Timer5.enabled())
         run.clock.advance(10);
     EXPECT_EQ(run.clock.nowMs() - started, 12000) << "the second start does not prolong the recording";
+    ASSERT_TRUE(run.untilRecordingsFinished());
     EXPECT_EQ(decodeErrors(run.files()[0]), "");
 }
 
@@ -115,9 +122,54 @@ TEST(CompressedRecording, ClosingTheWindowCompletesTheFile)
     ASSERT_TRUE(run.recorderTook(9));
     const auto files = run.files();
     run.form.reset();  // the program ends
+    ASSERT_TRUE(waitForRecordersLetGo(60s)) << "as the program waits before it ends";
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(decodeErrors(files[0]), "");
     EXPECT_GT(decodedFrames(files[0]), 3);
+}
+
+// The events told so far, by name.
+std::vector<std::string> toldEvents(const RecordedEventHook& hook)
+{
+    std::vector<std::string> names;
+    for (const auto& event : hook.told)
+        names.push_back(event.front());
+    return names;
+}
+
+TEST(CompressedRecording, ItsEndWaitsForAStalledDiskOffTheWindowsThreadAndIsToldOnceTheFileIsWhole)
+{
+    StallingDisk disk;
+    SKIP_WITHOUT_STALLING_DISK(disk);
+    RecordingRun run;
+    TForm1& f = *run.form;
+    f.state.SavePath = disk.path().string();
+    f.Edit3.setText("1");
+    run.someoneWalksIn();
+    ASSERT_TRUE(f.Timer5.enabled());
+    ASSERT_TRUE(run.recorderTook(9)) << "a few frames reach the disk";
+    disk.stall();
+
+    // Timer5 ends the recording; were the handler to wait for the disk, the
+    // deadline, far beyond any slow machine, lets the test say so.
+    auto ending = std::async(std::launch::async, [&] { run.clock.advance(3000); });
+    const bool returned = ending.wait_for(60s) == std::future_status::ready;
+    if (!returned)
+        disk.resume();
+    ASSERT_TRUE(returned) << "the window's thread waited for the disk";
+    EXPECT_FALSE(f.Timer5.enabled());
+    EXPECT_TRUE(f.Timer4.enabled()) << "the warm-up goes on";
+    EXPECT_TRUE(f.recordingsFinishing());
+    run.clock.advance(1000);
+    EXPECT_EQ(toldEvents(run.hook), (std::vector<std::string>{"change", "recording-start"}))
+        << "the end is told once the file is whole";
+
+    disk.resume();
+    ASSERT_TRUE(run.untilRecordingsFinished());
+    EXPECT_EQ(toldEvents(run.hook), (std::vector<std::string>{"change", "recording-start", "recording-end"}));
+    const std::string file = run.hook.told.back().back();
+    EXPECT_EQ(fs::path(file).parent_path(), disk.path());
+    EXPECT_EQ(decodeErrors(file), "");
 }
 
 TEST(CompressedRecording, EndMessageOnlyWhenMessagesAreOnAtTheEnd)

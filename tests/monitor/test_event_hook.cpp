@@ -111,6 +111,7 @@ TEST(EventHook, ACompressedRecordingIsToldAtItsStartAndItsEnd)
     ASSERT_TRUE(run.form->Timer5.enabled());
     ASSERT_TRUE(run.recorderTook(9));
     run.clock.advance(2000);
+    ASSERT_TRUE(run.untilRecordingsFinished());
     const std::string recording = run.onlyFile(".avi");
     EXPECT_EQ(run.toldWithoutStamps(), (Told{{"change"}, {"recording-start", recording}, {"recording-end", recording}}));
 }
@@ -142,6 +143,7 @@ TEST(EventHook, EndingTheProgramCutsRecordingsShortWholeAndTellsTheirEnds)
 
         run.form->endRecordingsForQuit();
         EXPECT_FALSE(run.form->recordingClip() || run.form->Timer5.enabled()) << c.name;
+        ASSERT_TRUE(run.untilRecordingsFinished()) << c.name << ": as the program waits for them";
         EXPECT_EQ(run.toldWithoutStamps().back(), (std::vector<std::string>{c.end, file})) << c.name;
         EXPECT_EQ(decodeErrors(file), "") << c.name;
         const std::string probed = probeVideo(file, "nb_read_frames");

@@ -176,7 +176,9 @@ TEST(PreRoll, ARecordingBeginsWithTheSecondsBeforeTheChange)
         if (c.mode == Mode::Clip)
             ASSERT_TRUE(run.untilClipClosed()) << c;
         else
-            ASSERT_TRUE(run.waitFor([&] { return !run.form->Timer5.enabled(); }, std::chrono::seconds(60))) << c;
+            ASSERT_TRUE(run.waitFor([&] { return !run.form->Timer5.enabled() && !run.form->recordingsFinishing(); },
+                                    std::chrono::seconds(60)))
+                << c;
         const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         const fs::path file = run.recording();
 

@@ -56,6 +56,14 @@ bool ignoredAt(const GreyPicture& zones, QPoint at)
     return zones.scanLine(at.y())[at.x()] >= kIgnoredFrom;
 }
 
+// The zones chosen, and saved before the test goes on.
+bool chosenAndSaved(ZoneKeeper& keeper, GreyPicture zones)
+{
+    bool saved = true;
+    keeper.choose(std::move(zones), [&saved] { saved = false; });
+    return keeper.waitUntilWritten(std::chrono::seconds(60)) && saved;
+}
+
 // The program's window, preferences and zone keeping, over settings in
 // `settings`, with the camera's frame in the preview.
 struct ZonesRun {
@@ -175,7 +183,7 @@ TEST(IgnoreZoneEditor, WhatIsPaintedOnTheFrameIsWhatTheMonitorIgnoresAndNothingE
         ZonesRun z(folder.path() / "varnok.conf");
         z.showFrame({0, 0, kWidth, kHeight}, false);
         if (c.leftHalfSaved) {
-            ASSERT_TRUE(z.keeper.choose(leftHalf(kWidth / 4, kHeight / 4)));
+            ASSERT_TRUE(chosenAndSaved(z.keeper, leftHalf(kWidth / 4, kHeight / 4)));
         }
         z.openEditor();
         z.in<QSpinBox>(*z.editing.editor(), "brushSize").setValue(20);
@@ -202,6 +210,7 @@ TEST(IgnoreZoneEditor, CancelChangesNothingAndTheSavedFileIsAGreyPictureOfTheFra
     z.openEditor();
     drag(z.canvas(), Qt::LeftButton, {40, 60}, {200, 60});
     z.press("confirmZones");
+    ASSERT_TRUE(z.keeper.waitUntilWritten(std::chrono::seconds(60)));
     ASSERT_TRUE(fs::exists(saved));
     EXPECT_EQ(probeVideo(saved.string(), "width,height,pix_fmt"), "width=320\nheight=240\npix_fmt=gray\n");
     const std::string levels = commandOutput("ffmpeg -v error -i '" + saved.string() + "' -f rawvideo -pix_fmt gray -");
@@ -221,6 +230,7 @@ TEST(IgnoreZoneEditor, CancelChangesNothingAndTheSavedFileIsAGreyPictureOfTheFra
     z.openEditor();
     z.press("clearZones");
     z.press("confirmZones");
+    ASSERT_TRUE(z.keeper.waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_FALSE(ignoresSome(z.form().ignoredZones()));
     EXPECT_FALSE(fs::exists(saved)) << "zones that ignore nothing need no file";
 }
@@ -229,7 +239,7 @@ TEST(IgnoreZoneEditor, WithoutAFrameYetItPaintsOnGreyAtTheZonesSize)
 {
     TempFolder folder;
     ZonesRun z(folder.path() / "varnok.conf");
-    ASSERT_TRUE(z.keeper.choose(leftHalf(160, 120)));
+    ASSERT_TRUE(chosenAndSaved(z.keeper, leftHalf(160, 120)));
     z.openEditor();
     EXPECT_EQ(z.canvas().size(), QSize(160, 120));
     z.press("invertZones");
@@ -333,7 +343,7 @@ TEST(PanelWidget, TheZonesAreTintedOverThePreviewWhileAskedForOrWhileTheEditorIs
         TempFolder folder;
         ZonesRun z(folder.path() / "varnok.conf");
         z.showFrame(p.area, p.scaled);
-        ASSERT_TRUE(z.keeper.choose(leftHalf(kWidth / 4, kHeight / 4)));
+        ASSERT_TRUE(chosenAndSaved(z.keeper, leftHalf(kWidth / 4, kHeight / 4)));
         auto& panel = z.in<QWidget>(z.window, "Panel1");
         auto& shown = z.in<QCheckBox>(z.dialog, "showZones");
         const auto expectTint = [&](bool on, const char* when) {

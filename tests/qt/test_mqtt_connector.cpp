@@ -39,13 +39,16 @@ TEST(MqttConnector, TheLinkFollowsTheChoiceAndOnlyAChangeMakesANewOne)
     EXPECT_TRUE(links.made.back().tls);
     EXPECT_EQ(links.made.back().port, 8884);
     EXPECT_EQ(links.made.back().name, defaultMqttName()) << "no name is the host's";
-    EXPECT_EQ(links.alive, 1) << "the old link is gone";
+    ASSERT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
+    EXPECT_EQ(links.alive(), 1) << "the old link is gone";
 
     connector.follow({});
-    EXPECT_EQ(links.alive, 0) << "an empty address turns MQTT off";
+    ASSERT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
+    EXPECT_EQ(links.alive(), 0) << "an empty address turns MQTT off";
     connector.follow({"mqtt://broker.lan", "", ""});
     connector.stop();
-    EXPECT_EQ(links.alive, 0);
+    ASSERT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
+    EXPECT_EQ(links.alive(), 0);
 }
 
 TEST(MqttConnector, APasswordFileWinsAndOneThatGoesWrongIsOneLogLineAndNoPassword)

@@ -135,6 +135,7 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     EXPECT_EQ(form.requiredChanges(), 4);
     EXPECT_EQ(form.keptRecordings(), (RetentionLimits{30, 0.125}));
     EXPECT_EQ(p.run.messenger.program(), notifier.string());
+    ASSERT_TRUE(p.run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     const SettingsValues onDisk = findSettings(qPath(settings), false).values;
     EXPECT_EQ(onDisk.at("recording/preRollSeconds"), "5");
     EXPECT_EQ(onDisk.at("retention/keepDays"), "30");
@@ -166,7 +167,8 @@ TEST(Preferences, TheMqttFieldsApplyAtOnceAreRememberedAndAnAddressRefusedIsTold
         p.type("mqttName", QStringLiteral("front-door"));
         ASSERT_EQ(p.links.made.size(), 2u) << "a new link for the new name";
         EXPECT_EQ(p.links.made.back().name, "front-door");
-        EXPECT_EQ(p.links.alive, 1);
+        ASSERT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
+        EXPECT_EQ(p.links.alive(), 1);
         p.field<QSpinBox>("alertCooldown").setValue(300);
         EXPECT_EQ(p.run.fx.form->alertCooldown(), 300);
 
@@ -211,7 +213,9 @@ TEST(Preferences, TheMqttFieldsApplyAtOnceAreRememberedAndAnAddressRefusedIsTold
     next.dialog.showCurrent();
     EXPECT_EQ(next.field<QSpinBox>("alertCooldown").value(), 300);
     next.type("mqttUrl", QString());
-    EXPECT_EQ(next.links.alive, 0) << "an empty address turns MQTT off";
+    ASSERT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
+    EXPECT_EQ(next.links.alive(), 0) << "an empty address turns MQTT off";
+    ASSERT_TRUE(next.run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(findSettings(qPath(settings), false).values.at("mqtt/url"), "");
 }
 

@@ -222,6 +222,7 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     const Preferences chosen{{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5, {"mqtt://broker.lan", "gate", ""},
                              120};
     run.keeper->choose(chosen);
+    ASSERT_TRUE(run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(run.keeper->preferences(), chosen);
     EXPECT_EQ(run.fx.form->keptRecordings(), (RetentionLimits{7, 1.5}));
     EXPECT_EQ(run.fx.form->diskReserve(), 512ull << 20);
@@ -241,6 +242,7 @@ TEST(SettingsKeeper, APreferenceChosenAppliesAtOnceAndIsOnDiskBeforeTheProgramEn
     EXPECT_EQ(onDisk.at("alerts/cooldownSeconds"), "120");
 
     run.keeper->choose({});
+    ASSERT_TRUE(run.keeper->waitUntilWritten(std::chrono::seconds(60)));
     EXPECT_EQ(run.messenger.program(), "net") << "an empty messenger is net again";
     EXPECT_EQ(findSettings(qPath(path), false).values.at("display/keepScreenOn"), "false");
 }
@@ -352,19 +354,23 @@ TEST(SettingsKeeper, ASaveThatFailsIsLoggedOnceUntilOneSucceedsAgain)
             continue;
         }
         const std::string failed = "無法寫入設定檔 " + file.string();
+        const auto save = [&run] {
+            run.keeper->saveIfChanged();
+            return run.keeper->waitUntilWritten(std::chrono::seconds(60));
+        };
         for (const char* host : {"a", "b", "c"}) {
             run.fx.form->Edit1.setText(host);
-            run.keeper->saveIfChanged();
+            ASSERT_TRUE(save());
         }
         EXPECT_EQ(timesIn(run.fx.form->Memo1.text(), failed), 1u) << c.what << "\n" << run.fx.form->Memo1.text();
 
         c.unlock(file);
-        run.keeper->saveIfChanged();
+        ASSERT_TRUE(save());
         EXPECT_EQ(findSettings(qPath(file), false).values.at("window/host"), "c") << c.what;
         EXPECT_TRUE(c.lock(file));
         run.fx.form->Edit1.setText("d");
-        run.keeper->saveIfChanged();
-        run.keeper->saveIfChanged();
+        ASSERT_TRUE(save());
+        ASSERT_TRUE(save());
         EXPECT_EQ(timesIn(run.fx.form->Memo1.text(), failed), 2u) << c.what << ": said again after a good save";
         c.unlock(file);
     }

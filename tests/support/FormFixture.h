@@ -76,6 +76,12 @@ struct BasicFormFixture {
         }
         return condition();
     }
+    // Virtual and real time pass until every stopped compressed recording's
+    // file is finished and its end told; false when not within the limit.
+    bool untilRecordingsFinished(std::chrono::milliseconds limit = std::chrono::seconds(60))
+    {
+        return waitFor([this] { return !form->recordingsFinishing(); }, limit);
+    }
     // The longest real time the handlers of one waitFor step took: how long
     // the window's thread was held at once.
     std::chrono::steady_clock::duration longestStep{};

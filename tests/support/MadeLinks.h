@@ -4,6 +4,7 @@
 #include "alert/MqttSettings.h"
 #include "app/MqttConnector.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -17,18 +18,22 @@ public:
     {
         return [this](MqttSettings settings) {
             made.push_back(std::move(settings));
-            return std::make_unique<Link>(alive);
+            return std::make_unique<Link>(alive_);
         };
     }
 
     std::vector<MqttSettings> made;
-    int alive = 0;
+    int alive() const { return *alive_; }
 
 private:
+    // Counted down on the thread that says a link's goodbye, which may come
+    // after this is gone.
+    using Count = std::shared_ptr<std::atomic<int>>;
+
     class Link : public HomeBus {
     public:
-        explicit Link(int& alive) : alive_(alive) { ++alive_; }
-        ~Link() override { --alive_; }
+        explicit Link(Count alive) : alive_(std::move(alive)) { ++*alive_; }
+        ~Link() override { --*alive_; }
         void publishState(const std::string&) override {}
         void publishEvent(const BusEvent&) override {}
         void publishSnapshot(JpegBytes) override {}
@@ -36,8 +41,10 @@ private:
         std::vector<BusNote> takeNotes() override { return {}; }
 
     private:
-        int& alive_;
+        Count alive_;
     };
+
+    Count alive_ = std::make_shared<std::atomic<int>>(0);
 };
 
 }  // namespace varnok::test

@@ -48,7 +48,7 @@ struct ProgramHome {
     }
     // Another start for the camera, once one listens: it ends at once when
     // that one answers.
-    bool answersAnotherStart() const
+    bool answersAnotherStart(const std::string& camera = "demo") const
     {
         const auto listening = [this] {
             for (const auto& file : fs::directory_iterator(home.path()))
@@ -58,7 +58,7 @@ struct ProgramHome {
         };
         if (!eventually(listening))
             return false;
-        const auto other = start({"--camera", "demo"}, "other");
+        const auto other = start({"--camera", camera}, "other");
         const std::optional<int> status = other->endedWithin(std::chrono::seconds(60));
         return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0 &&
                other->errors().find("already watched") != std::string::npos;

@@ -10,6 +10,9 @@
 #include "support/ScreenSaver.h"  // last: Xlib's macros
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <memory>
@@ -34,6 +37,42 @@ TEST(ProgramStaysAwake, AKilledMonitorLetsGoOfItsSleepInhibitor)
     program->signal(SIGKILL);
     EXPECT_TRUE(eventually([&] { return logind.saw("closed 1"); })) << logind.report();
     EXPECT_EQ(countOf(user.log(), "無法阻止系統休眠"), 0u) << user.log();
+}
+
+// A message bus that takes the connection and never says a word.
+class SilentBus {
+public:
+    explicit SilentBus(const fs::path& path) : fd_(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+        bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(fd_, 16);
+        address_ = "unix:path=" + path.string();
+    }
+    ~SilentBus() { close(fd_); }
+    SilentBus(const SilentBus&) = delete;
+    SilentBus& operator=(const SilentBus&) = delete;
+    const std::string& address() const { return address_; }
+
+private:
+    int fd_;
+    std::string address_;
+};
+
+TEST(ProgramStaysAwake, BusesThatDoNotAnswerHoldNeitherTheWindowNorTheEnd)
+{
+    ProgramHome user;
+    const SilentBus bus(user.home.path() / "silent.bus");
+    user.environment = {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.address(), "DBUS_SESSION_BUS_ADDRESS=" + bus.address()};
+    const auto program = user.start({"--camera", "demo", "--monitor", "--minimized"});
+    EXPECT_TRUE(user.logged("監控模式...")) << user.log();
+    EXPECT_TRUE(user.answersAnotherStart()) << "the window answers";
+    program->signal(SIGTERM);
+    const std::optional<int> status = program->endedWithin(std::chrono::seconds(60));
+    ASSERT_TRUE(status) << "a connection to the bus still waiting does not keep the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
 }
 
 std::size_t filesIn(const fs::path& folder)

@@ -70,6 +70,7 @@ struct CompressedRecorder::Encoder {
     std::optional<RoomAhead> room;
     std::int64_t chunks = 0;  // in the file, the muxer's empty ones for skipped ticks too
     bool outOfRoom = false;
+    bool anyPacket = false;  // one went to the muxer
 
     ~Encoder()
     {
@@ -104,6 +105,7 @@ struct CompressedRecorder::Encoder {
             av_packet_unref(packet);
             return 0;
         }
+        anyPacket = true;
         return av_interleaved_write_frame(format, packet);
     }
 
@@ -391,6 +393,8 @@ void CompressedRecorder::completeFile()
         indexWholePackets();
     e.room->release();
     end_.diskFull = end_.diskFull || e.outOfRoom;
+    if (e.outOfRoom && !e.anyPacket)
+        std::remove(path_.c_str());  // a disk full before the first picture leaves no recording
     lock_.reset();
 }
 

@@ -195,6 +195,7 @@ TEST(V4l2Camera, TheSourceDialogShowsTheCamerasSettings)
                 controls.set(control.id, 50);
     };
     m.form->runEvent([&] { m.form->BitBtn2.click(); });
+    m.waitForAnswer();
     EXPECT_EQ(find(V4l2Controls("/dev/video0").list(), "對比 (Contrast)")->value, 50);
     V4l2Controls("/dev/video0").restoreDefaults();  // the double's settings outlive the test
 }
@@ -273,8 +274,7 @@ TEST(V4l2Camera, ANewSizeInTheFormatDialogWhilePreviewingLeavesTheOldFramesWhole
     ASSERT_TRUE(m.waitFor([&] { return m.form->Panel1.picture().frame != nullptr; }, std::chrono::seconds(5)));
     const auto before = m.form->Panel1.picture().frame;
     for (const Format format : {Format{{1280, 720}, true}, Format{{320, 240}, false}}) {
-        m.dialogs.sizeAnswer = format.size;
-        m.form->runEvent([&] { m.form->BitBtn3.click(); });
+        m.chooseSize(format.size);
         const std::string caption = std::to_string(format.size.width) + "x" + std::to_string(format.size.height);
         EXPECT_EQ(m.form->Label13.caption(), caption);
         EXPECT_TRUE(m.logged("影像解析度改為" + caption));
@@ -363,10 +363,8 @@ struct Recording {
     explicit Recording(std::optional<FrameSize> size = {}, std::optional<Compression> compression = {})
     {
         m.startCamera();
-        if (size) {
-            m.dialogs.sizeAnswer = *size;
-            m.form->runEvent([&] { m.form->BitBtn3.click(); });
-        }
+        if (size)
+            m.chooseSize(*size);
         window = m.form->state.CaptureWnd.get();
         if (compression)
             window->setCompression(*compression);
@@ -391,24 +389,25 @@ TEST(V4l2Camera, UnpluggedDuringACompressedRecordingTheFileStaysWholeAcrossTheRe
     run.camera.write("");
     ASSERT_TRUE(run.m.waitFor([&] { return !window.cameraLost(); }, std::chrono::seconds(10)));
     ASSERT_TRUE(run.framesCame(15));
-    EXPECT_EQ(window.stop(), RecordingEnd{}) << "it ran to its end";
+    window.stop();
+    EXPECT_EQ(run.m.finishedRecordings(), std::vector<RecordingEnd>{RecordingEnd{}}) << "it ran to its end";
     EXPECT_EQ(decodeErrors(run.file), "");
     EXPECT_NE(probeVideo(run.file, "nb_read_frames"), "nb_read_frames=0\n");
 }
 
-TEST(V4l2Camera, NewSizesWhileACompressedRecordingRunsLeaveItWhole)
+// The camera reopens at the new size: the recording of the old one ends
+// there, whole.
+TEST(V4l2Camera, ANewSizeWhileACompressedRecordingRunsEndsItWhole)
 {
     Recording run;
     CaptureWindow& window = *run.window;
-    for (const FrameSize size : {FrameSize{1280, 720}, FrameSize{320, 240}, FrameSize{640, 480}}) {
-        ASSERT_TRUE(run.framesCame(10));
-        run.m.dialogs.sizeAnswer = size;
-        run.m.form->runEvent([&] { run.m.form->BitBtn3.click(); });
-        EXPECT_EQ(window.newestFrame().frame->size(), size) << "a frame of the old size came after the new one";
-    }
-    EXPECT_EQ(window.stop(), RecordingEnd{});
+    ASSERT_TRUE(run.framesCame(10));
+    run.m.chooseSize({1280, 720});
+    ASSERT_TRUE(run.framesCame(1));
+    EXPECT_EQ(window.newestFrame().frame->size(), (FrameSize{1280, 720}));
+    EXPECT_EQ(run.m.finishedRecordings(), std::vector<RecordingEnd>{RecordingEnd{}});
     EXPECT_EQ(decodeErrors(run.file), "");
-    EXPECT_EQ(probeVideo(run.file, "width,height"), "width=640\nheight=480\n") << "scaled to the size it began with";
+    EXPECT_EQ(probeVideo(run.file, "width,height"), "width=640\nheight=480\n");
 }
 
 TEST(V4l2Camera, AMotionJpegRecordingOfItsMotionJpegKeepsTheFramesItSent)
@@ -418,7 +417,8 @@ TEST(V4l2Camera, AMotionJpegRecordingOfItsMotionJpegKeepsTheFramesItSent)
     CaptureWindow& window = *run.window;
     ASSERT_EQ(window.streamFormat(), "MJPEG 1280x720 30");
     ASSERT_TRUE(run.framesCame(10));
-    EXPECT_EQ(window.stop(), RecordingEnd{});
+    window.stop();
+    EXPECT_EQ(run.m.finishedRecordings(), std::vector<RecordingEnd>{RecordingEnd{}});
     std::vector<std::string> sent;  // the pattern's frames repeat every five
     for (std::uint64_t n = 0; n < 5; ++n) {
         const fake_frame frame = fake_camera_frame(V4L2_PIX_FMT_MJPEG, 1280, 720, n);

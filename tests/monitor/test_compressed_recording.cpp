@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
-#include <thread>
 
 namespace varnok::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 // Monitoring with compressed mode on, measuring against a quiet reference.
 struct RecordingRun : Monitoring {

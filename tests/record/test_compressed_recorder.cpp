@@ -306,7 +306,7 @@ TEST(CompressedRecorder, ADiskWithRoomForAFewKilobytesStillGetsAFinishedFile)
     expectFinishedAtOnce(file, "mpeg4");
 }
 
-TEST(CompressedRecorder, ARecordingCutBeforeItsFirstWholeFrameSaysSo)
+TEST(CompressedRecorder, ADiskFullBeforeTheFirstWholeFrameLeavesNoFile)
 {
     SmallDisk disk(512 * 1024);
     SKIP_WITHOUT_SMALL_DISK(disk);
@@ -316,14 +316,10 @@ TEST(CompressedRecorder, ARecordingCutBeforeItsFirstWholeFrameSaysSo)
     const GrainyFeed camera({640, 480});
     CompressedRecorder recorder(file.string(), camera, Compression{VideoCodec::MotionJpeg, 100});
     ASSERT_TRUE(endsBefore(recorder, 1000)) << "the disk did not fill";
-    fs::remove(disk.path() / "filler");  // the disk has room again when the recording is finished
-    EXPECT_EQ(recorder.stop().error, "錄影寫入失敗：No space left on device；錄影檔沒能補上索引（檔中還沒有一個完整的畫面），"
-                                     "留待下次啟動時修復");
-    EXPECT_EQ(readAvi(file).wholeChunks.size(), 0u);
-
-    const auto repaired = repairUnfinishedRecordings(disk.path().string());
-    ASSERT_EQ(repaired.size(), 1u);
-    EXPECT_TRUE(repaired[0].removed) << "the next start's repair takes it away";
+    const RecordingEnd end = recorder.stop();
+    EXPECT_TRUE(end.diskFull);
+    EXPECT_EQ(end.error, std::nullopt);
+    EXPECT_FALSE(fs::exists(file)) << "a file without a picture is no recording";
 }
 
 TEST(CompressedRecorder, AFileThatCannotBeCreatedIsAnError)

@@ -4,6 +4,7 @@
 #include "support/FormFixture.h"
 
 #include <string>
+#include <vector>
 
 namespace varnok::test {
 
@@ -27,6 +28,25 @@ struct CameraMonitor : BasicFormFixture<CameraCatalog> {
     {
         waitFor([this] { return !form->state.CaptureWnd || !form->state.CaptureWnd->connecting(); },
                 std::chrono::seconds(20));
+    }
+    // 設定設備 answered with `size`, and the camera reopened at it (or back at
+    // its old size).
+    void chooseSize(FrameSize size)
+    {
+        dialogs.sizeAnswer = size;
+        form->runEvent([this] { form->BitBtn3.click(); });
+        waitForAnswer();
+    }
+    // What ended the recordings stopped since the last call, once their
+    // files are finished.
+    std::vector<RecordingEnd> finishedRecordings()
+    {
+        CaptureWindow& window = *form->state.CaptureWnd;
+        waitFor([&] { return !window.finishing(); }, std::chrono::seconds(60));
+        std::vector<RecordingEnd> ends;
+        for (const FinishedRecording& finished : window.takeFinished())
+            ends.push_back(finished.end);
+        return ends;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "controls/NumberText.h"
 #include "controls/TimeFormat.h"
+#include "events/EventTimes.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 #include "record/EventFile.h"
@@ -92,10 +93,15 @@ bool TForm1::recordingsFinishing() const
     return SendCapture(state.CaptureWnd.get(), &CaptureWindow::finishing);
 }
 
+// Called where a recording may have stopped: its event ends now, when the
+// recording did, not when its file is finished.
 void TForm1::followRecordingEnds()
 {
-    if (recordingsFinishing())
-        recordingEndPoll_->start(kRecordingEndPollMs);
+    if (!recordingsFinishing())
+        return;
+    if (tracker_)
+        tracker_->recordingEnded(localSeconds(services_.clock.localNow()));
+    recordingEndPoll_->start(kRecordingEndPollMs);
 }
 
 void TForm1::settleFinishedRecordings()

@@ -59,10 +59,6 @@ void TForm1::indexEvent(std::string_view event, const std::string& file)
 {
     if (!tracker_)
         return;
-    if (event == "recording-end") {
-        tracker_->recordingEnded(localSeconds(services_.clock.localNow()));
-        return;
-    }
     const std::optional<std::string> kind = kindOfFileMade(event);
     if (kind && !file.empty())
         tracker_->fileMade({file, *kind});

@@ -115,7 +115,8 @@ public:
     // sleep again.
     void endRecordingsForQuit();
     // A stopped compressed recording's file is still being finished; its end
-    // is told once it is, after followRecordingEnds().
+    // is told once it is, after followRecordingEnds(), which also ends its
+    // event at once.
     bool recordingsFinishing() const;
     void followRecordingEnds();
 
@@ -314,8 +315,9 @@ private:
     void forgetRemoved(const SweepResult& removed);
 
     // The event index (IndexHandlers): opened once the window is shown,
-    // told of every measurement, every file made and every recording's end
-    // while monitoring, and what goes wrong with it logged as it comes.
+    // told of every measurement and every file made while monitoring (a
+    // recording's end through followRecordingEnds), and what goes wrong with
+    // it logged as it comes.
     void openEventIndex();
     void indexMeasurement(bool change);
     void indexEvent(std::string_view event, const std::string& file);

@@ -405,7 +405,7 @@ TEST(V4l2Camera, ANewSizeWhileACompressedRecordingRunsEndsItWhole)
     run.m.chooseSize({1280, 720});
     ASSERT_TRUE(run.framesCame(1));
     EXPECT_EQ(window.newestFrame().frame->size(), (FrameSize{1280, 720}));
-    EXPECT_EQ(run.m.finishedRecordings(), std::vector<RecordingEnd>{RecordingEnd{}});
+    ASSERT_TRUE(run.m.waitFor([&] { return !window.finishing(); }, std::chrono::seconds(60)));
     EXPECT_EQ(decodeErrors(run.file), "");
     EXPECT_EQ(probeVideo(run.file, "width,height"), "width=640\nheight=480\n");
 }

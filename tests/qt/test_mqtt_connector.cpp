@@ -12,6 +12,15 @@
 namespace varnok::test {
 namespace {
 
+// A password file only its owner reads, as the connector wants it.
+fs::path passwordFileIn(const TempFolder& folder)
+{
+    const fs::path file = folder.path() / "mqtt-password";
+    saveText(file, "s3cret-in-file\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    return file;
+}
+
 TEST(MqttConnector, TheLinkFollowsTheChoiceAndOnlyAChangeMakesANewOne)
 {
     FormFixture fx;
@@ -54,9 +63,7 @@ TEST(MqttConnector, TheLinkFollowsTheChoiceAndOnlyAChangeMakesANewOne)
 TEST(MqttConnector, APasswordFileWinsAndOneThatGoesWrongIsOneLogLineAndNoPassword)
 {
     TempFolder folder;
-    const fs::path file = folder.path() / "mqtt-password";
-    saveText(file, "s3cret-in-file\n");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path file = passwordFileIn(folder);
     FormFixture fx;
     MadeLinks links;
     MqttConnector connector(*fx.form, "9.9", links.maker());
@@ -79,9 +86,7 @@ TEST(MqttConnector, APasswordFileWinsAndOneThatGoesWrongIsOneLogLineAndNoPasswor
 TEST(MqttConnector, APasswordFileWithNoUserInTheAddressIsOneLogLineSayingTheLoginIsAnonymous)
 {
     TempFolder folder;
-    const fs::path file = folder.path() / "mqtt-password";
-    saveText(file, "s3cret-in-file\n");
-    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path file = passwordFileIn(folder);
     FormFixture fx;
     MadeLinks links;
     MqttConnector connector(*fx.form, "9.9", links.maker());

@@ -3,27 +3,19 @@
 #include "alert/MqttLink.h"
 #include "alert/MqttTopics.h"
 #include "alert/PasswordFile.h"
+#include "controls/ThreadCount.h"
 #include "monitor/LogMessages.h"
 
-#include <condition_variable>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
 namespace varnok {
 namespace {
 
-// The links saying goodbye. Never destroyed: one held by a broker that does
-// not answer may end after the program's statics.
-struct Goodbyes {
-    std::mutex mutex;
-    std::condition_variable said;
-    int saying = 0;
-};
-
-Goodbyes& goodbyesUnderWay()
+// The links saying goodbye, each on a thread a broker may hold.
+ThreadCount& goodbyesUnderWay()
 {
-    static Goodbyes* goodbyes = new Goodbyes;
+    static ThreadCount* goodbyes = new ThreadCount;
     return *goodbyes;
 }
 
@@ -155,26 +147,16 @@ void MqttConnector::replaceLink(std::unique_ptr<HomeBus> link)
     link_.swap(link);
     if (!link)
         return;
-    Goodbyes& goodbyes = goodbyesUnderWay();
-    {
-        std::lock_guard lock(goodbyes.mutex);
-        ++goodbyes.saying;
-    }
-    std::thread([link = std::move(link), &goodbyes]() mutable {
+    goodbyesUnderWay().started();
+    std::thread([link = std::move(link)]() mutable {
         link.reset();
-        {
-            std::lock_guard lock(goodbyes.mutex);
-            --goodbyes.saying;
-        }
-        goodbyes.said.notify_all();
+        goodbyesUnderWay().ended();
     }).detach();
 }
 
 bool MqttConnector::waitForGoodbyes(std::chrono::milliseconds limit)
 {
-    Goodbyes& goodbyes = goodbyesUnderWay();
-    std::unique_lock lock(goodbyes.mutex);
-    return goodbyes.said.wait_for(lock, limit, [&] { return goodbyes.saying == 0; });
+    return goodbyesUnderWay().waitUntilNone(limit);
 }
 
 void MqttConnector::placePassword(PasswordPlace place)

@@ -2,6 +2,7 @@
 
 #include "capture/ConnectFailure.h"
 #include "capture/LatestFrame.h"
+#include "controls/ThreadCount.h"
 
 #include <pthread.h>
 
@@ -14,17 +15,10 @@
 namespace varnok {
 namespace {
 
-// The camera threads still running, closed or not. Never destroyed: a
-// thread left inside its device may end after the program's statics.
-struct CameraThreads {
-    std::mutex mutex;
-    std::condition_variable ended;
-    int running = 0;
-};
-
-CameraThreads& cameraThreads()
+// The camera threads still running, closed or not.
+ThreadCount& cameraThreads()
 {
-    static CameraThreads* threads = new CameraThreads;
+    static ThreadCount* threads = new ThreadCount;
     return *threads;
 }
 
@@ -173,19 +167,11 @@ void ThreadedSource::startOpen(std::optional<FrameSize> size)
     state_ = ConnectState::Connecting;
     connectStarted_ = std::chrono::steady_clock::now();
     session_ = std::make_shared<Session>(timeouts_, frames_, preRoll_);
-    {
-        std::lock_guard lock(cameraThreads().mutex);
-        ++cameraThreads().running;
-    }
+    cameraThreads().started();
     std::thread([session = session_, opener = opener_, size = requested_] {
         pthread_setname_np(pthread_self(), "varnok-camera");  // as top -H and perf show it
         session->run(*opener, size);
-        CameraThreads& threads = cameraThreads();
-        {
-            std::lock_guard lock(threads.mutex);
-            --threads.running;
-        }
-        threads.ended.notify_all();
+        cameraThreads().ended();
     }).detach();
 }
 
@@ -229,9 +215,7 @@ void ThreadedSource::close()
 
 bool ThreadedSource::waitForCameraThreads(std::chrono::milliseconds limit)
 {
-    CameraThreads& threads = cameraThreads();
-    std::unique_lock lock(threads.mutex);
-    return threads.ended.wait_for(lock, limit, [&] { return threads.running == 0; });
+    return cameraThreads().waitUntilNone(limit);
 }
 
 bool ThreadedSource::setFrameSize(FrameSize size)

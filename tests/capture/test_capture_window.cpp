@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace varnok::test {
 namespace {
 
@@ -22,6 +24,18 @@ struct WindowFixture {
     } paints;
     WindowFixture() { panel.setObserver(&paints); }
     ~WindowFixture() { panel.setObserver(nullptr); }
+
+    // A driver dialog answered as `dialogs` says: whether each reopen it
+    // started connected, once the cameras had time to answer; nothing when
+    // the answer changed nothing.
+    std::optional<std::vector<bool>> answerDialog(bool (CaptureWindow::*dialog)(CaptureWindow::Connected))
+    {
+        std::vector<bool> answers;
+        if (!(window.*dialog)([&answers](bool connected, const std::string&) { answers.push_back(connected); }))
+            return std::nullopt;
+        clock.advance(100);
+        return answers;
+    }
 };
 
 TEST(CaptureWindow, MessagesToNoWindowAreSkipped)
@@ -219,10 +233,7 @@ TEST(CaptureWindow, SourceDialogListsCamerasAndSwitchesToTheChosenOne)
     auto second = fx.cameras.answerAt(4, {640, 480});
     ASSERT_TRUE(fx.window.driverConnect(0));
     fx.dialogs.sourceAnswer = 4;
-    std::vector<bool> answers;
-    ASSERT_TRUE(fx.window.dlgVideoSource([&answers](bool connected, const std::string&) { answers.push_back(connected); }));
-    fx.clock.advance(100);
-    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(fx.answerDialog(&CaptureWindow::dlgVideoSource), std::vector<bool>{true});
 
     ASSERT_EQ(fx.dialogs.offeredSources.size(), 2u);
     EXPECT_EQ(fx.dialogs.offeredSources[1].driverIndex, 4);
@@ -239,10 +250,7 @@ TEST(CaptureWindow, ACameraChosenThatFailsLeavesTheOneThatWas)
     fx.cameras.answerAt(4)->openError = "no permission";
     ASSERT_TRUE(fx.window.driverConnect(0));
     fx.dialogs.sourceAnswer = 4;
-    std::vector<bool> answers;
-    ASSERT_TRUE(fx.window.dlgVideoSource([&answers](bool connected, const std::string&) { answers.push_back(connected); }));
-    fx.clock.advance(100);
-    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(fx.answerDialog(&CaptureWindow::dlgVideoSource), std::vector<bool>{true});
     EXPECT_EQ(fx.window.driverIndex(), 0);
     EXPECT_TRUE(first->isOpen);
 }
@@ -253,17 +261,13 @@ TEST(CaptureWindow, FormatDialogReopensTheCameraAtTheChosenSize)
     fx.cameras.answerAt(0, {320, 240});
     ASSERT_TRUE(fx.window.driverConnect(0));
     fx.dialogs.sizeAnswer = FrameSize{640, 480};
-    std::vector<bool> answers;
-    ASSERT_TRUE(fx.window.dlgVideoFormat([&answers](bool connected, const std::string&) { answers.push_back(connected); }));
-    fx.clock.advance(100);
-    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(fx.answerDialog(&CaptureWindow::dlgVideoFormat), std::vector<bool>{true});
     BitmapInfo format{};
     fx.window.getVideoFormat(format);
     EXPECT_EQ(format.bmiHeader.biWidth, 640);
 
     fx.dialogs.sizeAnswer = FrameSize{640, 480};
-    EXPECT_FALSE(fx.window.dlgVideoFormat([&answers](bool connected, const std::string&) { answers.push_back(connected); }))
-        << "the size it has changes nothing";
+    EXPECT_EQ(fx.answerDialog(&CaptureWindow::dlgVideoFormat), std::nullopt) << "the size it has changes nothing";
 }
 
 TEST(CaptureWindow, CompressionChoiceStaysWithTheWindow)

@@ -2,8 +2,8 @@
 
 // The real monitor window, off screen, previewing a camera: what the preview
 // benchmarks time.
-#include "app/MonitorWindow.h"
-#include "app/QtTimerHost.h"
+#include "window/MonitorWindow.h"
+#include "host/QtTimerHost.h"
 #include "capture/CameraCatalog.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeOutside.h"

@@ -3,7 +3,7 @@
 // with a full day of measures on the newest; (b) the resident memory the
 // thumbnails of 1,000 events on one day take once each was shown, one after
 // another as scrolling through them shows them.
-#include "app/EventBrowser.h"
+#include "browser/EventBrowser.h"
 #include "events/EventStore.h"
 #include "support/ResidentMemory.h"
 #include "support/VideoFixture.h"

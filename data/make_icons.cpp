@@ -1,6 +1,6 @@
 // Writes the program's picture as the PNG files of the hicolor icon theme:
 //   varnok-make-icons FOLDER  ->  FOLDER/NxN/apps/varnok.png
-#include "app/CameraPicture.h"
+#include "widgets/CameraPicture.h"
 
 #include <QDir>
 #include <QString>

@@ -6,6 +6,7 @@ VARNOK_BUILD_PACKAGES=(
   qt6-base-dev qtkeychain-qt6-dev
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   libjpeg62-turbo-dev libx11-dev libsqlite3-dev libmosquitto-dev
+  libpng-dev libsystemd-dev
   fonts-noto-cjk qt6-translations-l10n
 )
 # CPack's DEB generator runs file to find the programs in the package and

@@ -1,6 +1,6 @@
 // The window as assistive tools see and drive it, through Qt's
 // accessibility interfaces.
-#include "app/MonitorWindow.h"
+#include "window/MonitorWindow.h"
 #include "support/FormFixture.h"
 
 #include <QAccessible>

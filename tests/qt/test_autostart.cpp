@@ -1,6 +1,6 @@
 // The log-in entry's command line: what the options ask for, quoted as
 // desktop entries want.
-#include "app/Autostart.h"
+#include "host/Autostart.h"
 #include "support/Command.h"
 #include "support/VideoFixture.h"
 

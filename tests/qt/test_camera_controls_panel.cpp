@@ -1,4 +1,4 @@
-#include "app/CameraControlsPanel.h"
+#include "window/CameraControlsPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 // A clip recorded in the real window with real timers: it takes its time
 // while the window goes on painting and the operator's clicks wait for it.
-#include "app/MonitorWindow.h"
-#include "app/QtTimerHost.h"
+#include "window/MonitorWindow.h"
+#include "host/QtTimerHost.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeOutside.h"
 #include "support/ScriptedSource.h"

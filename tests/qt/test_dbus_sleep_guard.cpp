@@ -1,6 +1,6 @@
 // The sleep inhibitor taken over a message bus of the test's own, from
 // stand-ins for logind and the desktop portal.
-#include "app/DBusSleepGuard.h"
+#include "host/DBusSleepGuard.h"
 #include "support/PrivateBus.h"
 #include "support/SleepServices.h"
 #include "support/VideoFixture.h"

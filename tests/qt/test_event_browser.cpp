@@ -1,10 +1,10 @@
 // The event browser over an index made as the monitor makes it, driven as an
 // operator and assistive tools drive it.
-#include "app/EventBrowser.h"
-#include "app/EventGridModel.h"
-#include "app/FilePlayer.h"
-#include "app/EventTimeline.h"
-#include "app/MonitorWindow.h"
+#include "browser/EventBrowser.h"
+#include "browser/EventGridModel.h"
+#include "browser/FilePlayer.h"
+#include "browser/EventTimeline.h"
+#include "window/MonitorWindow.h"
 #include "events/EventStore.h"
 #include "record/FileLock.h"
 #include "support/FormFixture.h"

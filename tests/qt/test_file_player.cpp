@@ -1,6 +1,6 @@
 // The player on the monitor's own files, off screen with its real decoding
 // thread and timer: what it shows, and that it lets go of the file in time.
-#include "app/FilePlayer.h"
+#include "browser/FilePlayer.h"
 #include "support/PlayedFiles.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 // Zones to ignore: painted in the editor on the preview's frame, handed to
 // the monitor, kept beside the settings, read back at start, and tinted
 // over the preview; with the dialog, window and keepers as the program has them.
-#include "app/MonitorWindow.h"
-#include "app/PreferencesDialog.h"
-#include "app/ZoneEditing.h"
-#include "app/ZoneKeeper.h"
+#include "window/MonitorWindow.h"
+#include "preferences/PreferencesDialog.h"
+#include "zones/ZoneEditing.h"
+#include "host/ZoneKeeper.h"
 #include "support/Command.h"
 #include "support/KeptRun.h"
 #include "support/VideoFixture.h"

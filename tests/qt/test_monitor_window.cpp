@@ -1,4 +1,4 @@
-#include "app/MonitorWindow.h"
+#include "window/MonitorWindow.h"
 #include "support/MonitoringFixture.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The MQTT password in the desktop's keyring, on a message bus of the
 // test's own (keyring_session.sh): a real Secret Service for KeyringAtHand,
 // none at all for NoKeyring. Never the user's keyring.
-#include "app/MonitorWindow.h"
-#include "app/PreferencesDialog.h"
+#include "window/MonitorWindow.h"
+#include "preferences/PreferencesDialog.h"
 #include "support/Command.h"
 #include "support/PreferencesRun.h"
 #include "support/VideoFixture.h"

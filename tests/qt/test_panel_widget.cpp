@@ -1,4 +1,4 @@
-#include "app/PanelWidget.h"
+#include "window/PanelWidget.h"
 #include "image/CameraFrame.h"
 
 #include <QColor>

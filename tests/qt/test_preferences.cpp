@@ -1,7 +1,7 @@
 // The preferences dialog, opened as the operator opens it, on a window and
 // settings keeper as the program has them.
-#include "app/MonitorWindow.h"
-#include "app/PreferencesDialog.h"
+#include "window/MonitorWindow.h"
+#include "preferences/PreferencesDialog.h"
 #include "support/Command.h"
 #include "support/PreferencesRun.h"
 #include "support/SmallDisk.h"

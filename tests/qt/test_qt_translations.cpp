@@ -1,5 +1,5 @@
 // Qt's own texts in the window's language.
-#include "app/QtTranslations.h"
+#include "host/QtTranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

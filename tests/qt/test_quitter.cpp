@@ -1,5 +1,6 @@
 // Ending the program, whoever asks and whatever is open.
-#include "app/Quitter.h"
+#include "host/Quitter.h"
+#include "widgets/QtDialogs.h"
 #include "support/FormFixture.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ TEST(Quitter, SaysWhyOnceHasTheLastWordsOnceAndClosesTheBoxThatIsOpen)
 {
     FormFixture fx;
     QtDialogs dialogs;
-    Quitter quitter(*fx.form, dialogs);
+    Quitter quitter(*fx.form, [&dialogs] { dialogs.closeAll(); });
     int lastWords = 0;
     quitter.lastWords = [&lastWords] { ++lastWords; };
 

@@ -1,7 +1,7 @@
 // Remembered settings: written as an INI file, read back into a new window,
 // and what the program does when the file cannot be used.
-#include "app/RememberedOptions.h"
-#include "app/SettingsKeeper.h"
+#include "host/RememberedOptions.h"
+#include "host/SettingsKeeper.h"
 #include "support/Immutable.h"
 #include "support/KeptRun.h"
 #include "support/VideoFixture.h"

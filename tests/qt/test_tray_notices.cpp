@@ -1,5 +1,5 @@
 // What the notification area says while the window is hidden there.
-#include "app/TrayNotices.h"
+#include "window/TrayNotices.h"
 
 #include <gtest/gtest.h>
 

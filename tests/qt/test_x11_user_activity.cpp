@@ -1,5 +1,5 @@
 // The pulse that keeps the screen on, on a virtual X server.
-#include "app/X11UserActivity.h"
+#include "window/X11UserActivity.h"
 #include "support/ChildProcess.h"
 #include "support/VideoFixture.h"
 #include "support/VirtualDesktop.h"

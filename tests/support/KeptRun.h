@@ -1,8 +1,8 @@
 #pragma once
 
 #include "alert/ProgramStarter.h"
-#include "app/RememberedOptions.h"
-#include "app/SettingsKeeper.h"
+#include "host/RememberedOptions.h"
+#include "host/SettingsKeeper.h"
 #include "support/FormFixture.h"
 
 #include <filesystem>

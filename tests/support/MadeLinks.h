@@ -2,7 +2,7 @@
 
 #include "alert/HomeBus.h"
 #include "alert/MqttSettings.h"
-#include "app/MqttConnector.h"
+#include "host/MqttConnector.h"
 
 #include <atomic>
 #include <memory>

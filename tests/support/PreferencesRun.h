@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/MonitorWindow.h"
-#include "app/MqttConnector.h"
-#include "app/PreferencesDialog.h"
+#include "window/MonitorWindow.h"
+#include "host/MqttConnector.h"
+#include "preferences/PreferencesDialog.h"
 #include "support/KeptRun.h"
 #include "support/MadeLinks.h"
 

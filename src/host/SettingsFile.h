@@ -1,0 +1,31 @@
+#pragma once
+
+#include "host/SettingsKeys.h"
+
+#include <QString>
+
+#include <string>
+
+namespace varnok {
+
+// The settings file as found at start. It is read before the window exists,
+// so that the remembered camera is known when the cameras are set up; why it
+// could not be used is logged once the window is there.
+struct FoundSettings {
+    QString path;
+    bool fresh = false;     // --fresh: neither read nor written
+    SettingsValues values;  // empty without a usable file
+    std::string notice;     // the log line saying why the file was not used
+};
+
+// $XDG_CONFIG_HOME/varnok/varnok.conf, by default ~/.config/varnok/varnok.conf.
+QString settingsPath();
+
+// Reads the known keys of the file. A file that holds no settings (binary
+// junk, no known key) is moved aside to PATH.bad, replacing an older one.
+FoundSettings findSettings(const QString& path, bool fresh);
+// Writes exactly `values`, readable by the user alone; false when the file
+// could not be written.
+bool writeSettings(const QString& path, const SettingsValues& values);
+
+}  // namespace varnok

@@ -1,0 +1,109 @@
+#include "host/SingleInstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace varnok {
+namespace {
+
+constexpr int kAnswerMs = 3000;
+// The first process may hold the lock a moment before it listens.
+constexpr int kConnectTries = 10;
+constexpr int kConnectPauseMs = 300;
+constexpr QByteArrayView kShow = "show\n";
+constexpr QByteArrayView kShown = "shown\n";
+
+// Named by a digest: a camera address may hold a password or a slash.
+QString instanceBase(const std::string& camera)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(camera), QCryptographicHash::Sha256);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder + QStringLiteral("/varnok-") + QString::fromLatin1(digest.toHex().left(16));
+}
+
+}  // namespace
+
+SingleInstance::SingleInstance(const std::string& camera)
+{
+    const QString base = instanceBase(camera);
+    lockPath_ = base + QStringLiteral(".lock");
+    socketPath_ = base + QStringLiteral(".socket");
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (lock_ < 0)
+        return;
+    server_.close();
+    ::close(lock_);
+}
+
+SingleInstance::Claim SingleInstance::claim()
+{
+    lock_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ < 0)
+        return Claim::Ours;  // nowhere to keep a lock: nothing to share either
+    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0)
+        return Claim::Ours;
+    ::close(lock_);
+    lock_ = -1;
+    return askToShow() ? Claim::Shown : Claim::Unanswered;
+}
+
+bool SingleInstance::askToShow() const
+{
+    for (int attempt = 0; attempt < kConnectTries; ++attempt) {
+        QLocalSocket peer;
+        peer.connectToServer(socketPath_);
+        if (!peer.waitForConnected(kAnswerMs)) {
+            QThread::msleep(kConnectPauseMs);
+            continue;
+        }
+        peer.write(kShow.data(), kShow.size());
+        while (peer.waitForReadyRead(kAnswerMs))
+            if (peer.canReadLine())
+                return peer.readLine() == kShown;
+        return false;
+    }
+    return false;
+}
+
+void SingleInstance::answer(std::function<void()> show)
+{
+    show_ = std::move(show);
+    // The lock is ours, so a socket left there belongs to a process that ended.
+    QLocalServer::removeServer(socketPath_);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    server_.listen(socketPath_);
+    QObject::connect(&server_, &QLocalServer::newConnection, [this] {
+        while (QLocalSocket* peer = server_.nextPendingConnection()) {
+            QObject::connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+            QObject::connect(peer, &QLocalSocket::readyRead, peer, [this, peer] { serve(peer); });
+        }
+    });
+}
+
+void SingleInstance::serve(QLocalSocket* peer)
+{
+    if (!peer->canReadLine()) {
+        if (peer->bytesAvailable() > kShow.size())
+            peer->abort();  // not one of ours
+        return;
+    }
+    if (peer->readLine() == kShow) {
+        show_();
+        peer->write(kShown.data(), kShown.size());
+    }
+    peer->disconnectFromServer();
+}
+
+}  // namespace varnok

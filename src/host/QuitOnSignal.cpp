@@ -23,6 +23,7 @@ void QuitOnSignal::catchFromNowOn()
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
 }
 
 QuitOnSignal::QuitOnSignal()
@@ -48,18 +49,21 @@ QuitOnSignal::~QuitOnSignal()
         return;
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     ::close(wakeUp_[0]);
     ::close(wakeUp_[1]);
     wakeUp_[0] = wakeUp_[1] = -1;
 }
 
 // Only a write is safe in a signal handler; the event loop does the rest,
-// and the deadline ends the program should the window's thread not come to it.
+// and the deadline ends the program should the window's thread not come to
+// it. A service asked to reload goes on, so a hang-up starts no deadline.
 void QuitOnSignal::caught(int signal)
 {
     const char byte = static_cast<char>(signal);
     (void)!::write(wakeUp_[0], &byte, 1);
-    QuitDeadline::startFromSignal();
+    if (signal != SIGHUP)
+        QuitDeadline::startFromSignal();
 }
 
 }  // namespace varnok

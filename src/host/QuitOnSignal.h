@@ -7,8 +7,9 @@
 
 namespace varnok {
 
-// Turns SIGTERM (log-out, shutdown, kill) and SIGINT (Ctrl+C in a terminal)
-// into a call of `onSignal` on the window's thread, from whichever event loop
+// Turns SIGTERM (log-out, shutdown, kill), SIGINT (Ctrl+C in a terminal) and
+// SIGHUP (a closed terminal, or a service asked to reload) into a call of
+// `onSignal` on the window's thread, from whichever event loop
 // runs: the main one, or a box's before the main one started. A signal
 // caught before then (connecting to the display takes a moment) waits in the
 // pipe until an event loop reads it.

@@ -56,14 +56,14 @@ void rememberOptions(const CommandLine& options, SettingsValues& values)
     rememberGiven(options.alertCooldown, settingskey::kAlertCooldown, values);
 }
 
-std::string saveFolderToUse(const CommandLine& options, const FoundSettings& found)
+std::string saveFolderToUse(const CommandLine& options, const FoundSettings& found, const std::string& otherwise)
 {
     if (options.saveFolder)
         return *options.saveFolder;
     const auto remembered = found.values.find(settingskey::kSaveFolder);
     if (remembered != found.values.end() && !remembered->second.empty())
         return remembered->second;
-    return toUtf8(QDir::homePath());
+    return otherwise.empty() ? toUtf8(QDir::homePath()) : otherwise;
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

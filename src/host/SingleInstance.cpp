@@ -17,8 +17,12 @@ constexpr int kAnswerMs = 3000;
 // The first process may hold the lock a moment before it listens.
 constexpr int kConnectTries = 10;
 constexpr int kConnectPauseMs = 300;
+// A window asks to be shown the holder's window; a service only who holds it.
 constexpr QByteArrayView kShow = "show\n";
+constexpr QByteArrayView kWho = "who\n";
 constexpr QByteArrayView kShown = "shown\n";
+constexpr QByteArrayView kWindow = "window\n";
+constexpr QByteArrayView kService = "service\n";
 
 // Named by a digest: a camera address may hold a password or a slash.
 QString instanceBase(const std::string& camera)
@@ -32,7 +36,7 @@ QString instanceBase(const std::string& camera)
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& camera)
+SingleInstance::SingleInstance(const std::string& camera, Holder self) : self_(self)
 {
     const QString base = instanceBase(camera);
     lockPath_ = base + QStringLiteral(".lock");
@@ -56,11 +60,12 @@ SingleInstance::Claim SingleInstance::claim()
         return Claim::Ours;
     ::close(lock_);
     lock_ = -1;
-    return askToShow() ? Claim::Shown : Claim::Unanswered;
+    return ask();
 }
 
-bool SingleInstance::askToShow() const
+SingleInstance::Claim SingleInstance::ask() const
 {
+    const QByteArrayView request = self_ == Holder::Window ? kShow : kWho;
     for (int attempt = 0; attempt < kConnectTries; ++attempt) {
         QLocalSocket peer;
         peer.connectToServer(socketPath_);
@@ -68,18 +73,25 @@ bool SingleInstance::askToShow() const
             QThread::msleep(kConnectPauseMs);
             continue;
         }
-        peer.write(kShow.data(), kShow.size());
-        while (peer.waitForReadyRead(kAnswerMs))
-            if (peer.canReadLine())
-                return peer.readLine() == kShown;
-        return false;
+        peer.write(request.data(), request.size());
+        while (peer.waitForReadyRead(kAnswerMs)) {
+            if (!peer.canReadLine())
+                continue;
+            const QByteArray reply = peer.readLine();
+            if (reply == kShown)
+                return Claim::Shown;
+            if (reply == kWindow)
+                return Claim::Window;
+            return reply == kService ? Claim::Service : Claim::Unanswered;
+        }
+        return Claim::Unanswered;
     }
-    return false;
+    return Claim::Unanswered;
 }
 
-void SingleInstance::answer(std::function<void()> show)
+void SingleInstance::answer(std::function<void()> asked)
 {
-    show_ = std::move(show);
+    asked_ = std::move(asked);
     // The lock is ours, so a socket left there belongs to a process that ended.
     QLocalServer::removeServer(socketPath_);
     server_.setSocketOptions(QLocalServer::UserAccessOption);
@@ -99,9 +111,12 @@ void SingleInstance::serve(QLocalSocket* peer)
             peer->abort();  // not one of ours
         return;
     }
-    if (peer->readLine() == kShow) {
-        show_();
-        peer->write(kShown.data(), kShown.size());
+    const QByteArray request = peer->readLine();
+    if (request == kShow || request == kWho) {
+        if (request == kShow && asked_)
+            asked_();
+        const QByteArrayView reply = self_ == Holder::Service ? kService : request == kShow ? kShown : kWindow;
+        peer->write(reply.data(), reply.size());
     }
     peer->disconnectFromServer();
 }

@@ -209,6 +209,15 @@ inline constexpr std::string_view kRecordingLeftForRepair = "錄影檔未能在�
 // Varnok was started again for the camera this one watches: this window is
 // brought forward instead of a second monitor.
 inline constexpr std::string_view kShownForAnotherStart = "再次啟動：已顯示此視窗...";
+// The same, to the service, which has no window to bring forward.
+inline constexpr std::string_view kWindowRefusedByService = "監控視窗啟動：此攝影機已由 varnokd 監看，視窗未開啟...";
+// What the later start says before it ends, on its standard error and, for a
+// window, in a box.
+inline constexpr std::string_view kWatchedByService = "此攝影機已由 varnokd 服務監看，程式結束";
+inline constexpr std::string_view kWatchedByWindow = "此攝影機已由 Varnok 監控視窗監看，程式結束";
+inline constexpr std::string_view kWatchedByUnanswering = "此攝影機已由另一個沒有回應的 Varnok 監看，程式結束";
+// varnokd was asked to read its settings again (SIGHUP).
+inline constexpr std::string_view kReloadAsked = "收到 SIGHUP：重新讀取設定...";
 
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";

@@ -61,6 +61,26 @@ void TForm1::waitForCamera()
     startRetry_->start(startRetryMs_);
 }
 
+std::string TForm1::stateWords() const
+{
+    const std::string shown = Label29.caption();
+    if (!shown.empty() && shown != " " && shown != kStandbyState)
+        return shown;
+    if (state.Capturing == 0)
+        return std::string(startRetryMs_ > 0 ? kWaitingForCameraState : kStoppedState);
+    return std::string(CheckBox2.checked() ? kMonitoringState : kCapturingState);
+}
+
+std::uint64_t TForm1::cameraFramesDelivered() const
+{
+    return state.CaptureWnd ? state.CaptureWnd->newestFrame().number : 0;
+}
+
+bool TForm1::awaitingCamera() const
+{
+    return startRetryMs_ > 0 || cameraLost_ || (state.CaptureWnd && state.CaptureWnd->connecting());
+}
+
 void TForm1::tickUnattendedModes()
 {
     if (services_.unattended.mode == RecordingMode::Compressed)

@@ -106,6 +106,13 @@ public:
     // Presses 啟動 and ticks what the unattended start asks for; a camera
     // that does not answer is tried again, less often each time, until it does.
     void startUnattended();
+    // For a program without a window that reports elsewhere (a service
+    // manager): the state as the window would show it, in a word or two,
+    // the frames the camera delivered so far, and whether a camera not there
+    // yet or lost is being waited for.
+    std::string stateWords() const;
+    std::uint64_t cameraFramesDelivered() const;
+    bool awaitingCamera() const;
     // Hidden in the notification area or minimised: nobody sees a box, so
     // what goes wrong is told in the log and the notification area instead;
     // and nothing is drawn in the panel.

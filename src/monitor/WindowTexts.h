@@ -32,6 +32,10 @@ inline constexpr std::string_view kRecordingState = "錄影中";
 inline constexpr std::string_view kStandbyState = "待命";
 inline constexpr std::string_view kCameraLostState = "攝影機訊號中斷";
 inline constexpr std::string_view kWaitingForCameraState = "等待攝影機";
+// The states the window shows only by its ticked boxes, in words.
+inline constexpr std::string_view kMonitoringState = "監控中";
+inline constexpr std::string_view kCapturingState = "攝影中";
+inline constexpr std::string_view kStoppedState = "停止";
 
 inline constexpr std::string_view kStartCaption = "啟動";
 inline constexpr std::string_view kStopCaption = "停止";

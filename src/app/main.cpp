@@ -103,6 +103,8 @@ int main(int argc, char** argv)
     useDesktopLooks(app);
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
+    // Until the monitor runs, a signal closes whatever box is open.
+    caught.onSignal = [&dialogs](int) { dialogs.closeAll(); };
     SingleInstance instance(varnok::cameraToOpen(startup.options, startup.remembered), SingleInstance::Holder::Window);
     if (const auto claim = instance.claim(); claim != SingleInstance::Claim::Ours)
         return tellAlreadyWatched(claim, dialogs);

@@ -9,11 +9,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -29,9 +31,17 @@ public:
                  const std::filesystem::path& outputs)
         : out_(outputs.string() + ".out"), err_(outputs.string() + ".err")
     {
-        std::vector<std::string> env = environment;
-        for (char** variable = environ; *variable; ++variable)
-            env.emplace_back(*variable);  // the first of a name wins
+        // A NAME without a value is left out of the inherited environment.
+        std::vector<std::string> env;
+        std::vector<std::string> leftOut;
+        for (const std::string& variable : environment)
+            (variable.find('=') == std::string::npos ? leftOut : env).push_back(variable);
+        for (char** variable = environ; *variable; ++variable) {
+            const std::string_view inherited(*variable);
+            const std::string_view name = inherited.substr(0, inherited.find('='));
+            if (std::find(leftOut.begin(), leftOut.end(), name) == leftOut.end())
+                env.emplace_back(*variable);  // the first of a name wins
+        }
         std::vector<std::string> args = argv;
         posix_spawn_file_actions_t files;
         posix_spawn_file_actions_init(&files);

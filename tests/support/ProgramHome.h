@@ -16,19 +16,22 @@ namespace varnok::test {
 struct ProgramHome {
     TempFolder home;
     std::string display;  // empty: off screen
-    std::vector<std::string> environment;  // more variables, as NAME=VALUE
+    std::vector<std::string> environment;  // more variables, as NAME=VALUE, or NAME to leave one out
+    std::string program = VARNOK_PROGRAM;  // or the service
 
     ProgramHome() { chmod(home.path().c_str(), 0700); }  // as a runtime folder must be
 
     std::unique_ptr<ChildProcess> start(std::vector<std::string> arguments, const std::string& name = "varnok") const
     {
-        arguments.insert(arguments.begin(), VARNOK_PROGRAM);
+        arguments.insert(arguments.begin(), program);
         const fs::path& h = home.path();
         std::vector<std::string> variables = environment;
         variables.insert(variables.end(), {"HOME=" + h.string(), "XDG_STATE_HOME=" + (h / "state").string(),
                                            "XDG_CONFIG_HOME=" + (h / "config").string(),
                                            "XDG_RUNTIME_DIR=" + h.string()});
-        if (display.empty())
+        if (program != VARNOK_PROGRAM)
+            variables.insert(variables.end(), {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
+        else if (display.empty())
             variables.push_back("QT_QPA_PLATFORM=offscreen");
         else
             variables.insert(variables.end(), {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + display});

@@ -44,9 +44,10 @@ copy_packages() {
   copy_into "$root" "${files[@]}"
 }
 
-# Installs the package into ROOT as dpkg does, its scripts run in the root.
+# Installs the package into ROOT as dpkg does, its scripts run in the root;
+# what dpkg said, of the dependencies the root lacks too, only when it fails.
 install_into() {
-  local root=$1 deb=$2
-  PATH=/usr/sbin:/usr/bin:/sbin:/bin dpkg --root="$root" --force-depends --force-bad-path \
-    --log=/dev/null -i "$deb" >/dev/null
+  local root=$1 deb=$2 said
+  said=$(PATH=/usr/sbin:/usr/bin:/sbin:/bin dpkg --root="$root" --force-depends --force-bad-path \
+    --log=/dev/null -i "$deb" 2>&1) || { echo "$said" >&2; return 1; }
 }

@@ -20,14 +20,17 @@ VARNOK_HOOK_PACKAGES=(curl jq)
 # screen saver; a private message bus for the sleep inhibitor's tests and,
 # with a keyring of its own, for the MQTT password's; OpenCV only for the
 # benchmark that sets our measuring step beside its own; an SMTP server and
-# msmtp as the sendmail for the mail hook's test; FUSE for a disk that stalls.
+# msmtp as the sendmail for the mail hook's test; FUSE for a disk that stalls;
+# systemd-analyze for the units, and systemd-sysusers and adduser for the
+# package's system user.
 VARNOK_TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ffmpeg
   mosquitto mosquitto-clients nlohmann-json3-dev openssl
   "${VARNOK_PACKAGE_PACKAGES[@]}" desktop-file-utils appstream man-db
   xvfb xauth x11-utils xdotool libxss-dev dbus-daemon dbus-bin gnome-keyring
   libfuse3-dev fuse3
   libopencv-core-dev libopencv-imgproc-dev
-  "${VARNOK_HOOK_PACKAGES[@]}" python3-aiosmtpd msmtp)
+  "${VARNOK_HOOK_PACKAGES[@]}" python3-aiosmtpd msmtp
+  systemd adduser)
 VARNOK_RUN_PACKAGES=(xvfb xauth "${VARNOK_HOOK_PACKAGES[@]}")
 
 ensure_packages() {

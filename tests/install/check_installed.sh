@@ -1,5 +1,6 @@
 # Checks a tree that holds Varnok installed under /usr: the files, the
-# desktop entry, the AppStream data, the icons and the manual pages.
+# desktop entry, the AppStream data, the icons, the manual pages and the
+# systemd units.
 # Sourced by the install and package tests; `fail` says what is wrong.
 
 fail() {
@@ -29,13 +30,19 @@ check_installed() {
     size=$(basename "$(dirname "$(dirname "$png")")")
     [[ $(png_size "$png") == "$size" ]] || fail "$png is $(png_size "$png"), not $size"
   done
-  local page shown warnings
-  for page in varnok varnok-detect varnok-repair; do
+  local unit
+  for unit in user system; do
+    grep -qx "ExecStart=/usr/bin/varnokd" "$root/usr/lib/systemd/$unit/varnok.service" ||
+      fail "the $unit unit does not start /usr/bin/varnokd"
+  done
+  local file page shown warnings
+  for file in man1/varnok.1 man1/varnok-detect.1 man1/varnok-repair.1 man8/varnokd.8; do
+    page=$(basename "$file" | cut -d. -f1)
     # The pages quote the window's Chinese captions: read them as UTF-8,
     # whatever the locale of the machine.
-    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1" 2>&1 >/dev/null)
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/usr/share/man/$file" 2>&1 >/dev/null)
     [[ -z $warnings ]] || fail "man page $page: $warnings"
-    shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/$page.1" 2>/dev/null)
+    shown=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/$file" 2>/dev/null)
     grep -q "^NAME" <<<"$shown" || fail "man page $page renders no NAME"
     grep -qE "^ *$page +- " <<<"$shown" || fail "man page $page does not name $page"
   done

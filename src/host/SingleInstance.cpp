@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace varnok {
@@ -24,21 +25,44 @@ constexpr QByteArrayView kShown = "shown\n";
 constexpr QByteArrayView kWindow = "window\n";
 constexpr QByteArrayView kService = "service\n";
 
+// Where the system service keeps its locks (its RuntimeDirectory=), for a
+// desktop user's window to find.
+constexpr const char* kSystemServiceFolder = "/run/varnok";
+
 // Named by a digest: a camera address may hold a password or a slash.
-QString instanceBase(const std::string& camera)
+QString instanceName(const std::string& camera)
 {
     const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(camera), QCryptographicHash::Sha256);
+    return QStringLiteral("/varnok-") + QString::fromLatin1(digest.toHex().left(16));
+}
+
+// A service given a runtime folder of its own keeps its lock there.
+QString runtimeFolder(SingleInstance::Holder self)
+{
+    if (self == SingleInstance::Holder::Service && qEnvironmentVariableIsSet("RUNTIME_DIRECTORY"))
+        return qEnvironmentVariable("RUNTIME_DIRECTORY").section(u':', 0, 0);
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return folder + QStringLiteral("/varnok-") + QString::fromLatin1(digest.toHex().left(16));
+    return folder.isEmpty() ? QDir::tempPath() : folder;
+}
+
+// The system service runs as a user of its own: its lock is all a window
+// can see of it, and a lock held means it watches the camera.
+bool systemServiceHolds(const QString& name)
+{
+    const QByteArray path = QFile::encodeName(QString::fromLatin1(kSystemServiceFolder) + name + QStringLiteral(".lock"));
+    const int lock = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (lock < 0)
+        return false;
+    const bool held = ::flock(lock, LOCK_SH | LOCK_NB) != 0;
+    ::close(lock);
+    return held;
 }
 
 }  // namespace
 
-SingleInstance::SingleInstance(const std::string& camera, Holder self) : self_(self)
+SingleInstance::SingleInstance(const std::string& camera, Holder self) : name_(instanceName(camera)), self_(self)
 {
-    const QString base = instanceBase(camera);
+    const QString base = runtimeFolder(self) + name_;
     lockPath_ = base + QStringLiteral(".lock");
     socketPath_ = base + QStringLiteral(".socket");
 }
@@ -53,11 +77,15 @@ SingleInstance::~SingleInstance()
 
 SingleInstance::Claim SingleInstance::claim()
 {
-    lock_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (self_ == Holder::Window && systemServiceHolds(name_))
+        return Claim::Service;
+    lock_ = ::open(QFile::encodeName(lockPath_).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (lock_ < 0)
         return Claim::Ours;  // nowhere to keep a lock: nothing to share either
-    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0)
+    if (::flock(lock_, LOCK_EX | LOCK_NB) == 0) {
+        ::fchmod(lock_, 0644);  // whatever the umask: other users' windows read it
         return Claim::Ours;
+    }
     ::close(lock_);
     lock_ = -1;
     return ask();

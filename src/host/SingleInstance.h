@@ -13,6 +13,9 @@ namespace varnok {
 // started for a camera holds a lock in the user's runtime folder and answers
 // on a local socket beside it; a later window for the same camera asks it to
 // bring its window forward instead, and a later service only asks who it is.
+// A system service (another user) keeps its lock in its own runtime folder,
+// where a window looks before it starts; the service cannot see a user's
+// window, but the camera device refuses a second reader anyway.
 // The lock goes with the process, however it ends (kill -9 included).
 // Window's thread only.
 class SingleInstance {
@@ -43,6 +46,7 @@ private:
     Claim ask() const;
     void serve(class QLocalSocket* peer);
 
+    QString name_;
     QString lockPath_;
     QString socketPath_;
     int lock_ = -1;

@@ -197,6 +197,24 @@ inline std::string settingsNotSaved(std::string_view path)
     return "無法寫入設定檔 " + std::string(path);
 }
 
+// A re-read of the settings and the zones to ignore: what it changed, by
+// the settings' names, or that it changed nothing.
+inline std::string settingsReloaded(std::string_view changed)
+{
+    return "重新讀取設定：變更 " + std::string(changed);
+}
+inline constexpr std::string_view kSettingsReloadedUnchanged = "重新讀取設定：沒有變更";
+// A setting the re-read found changed that only a new start can apply.
+inline std::string appliedAtNextStart(std::string_view setting)
+{
+    return std::string(setting) + "（重新啟動後生效）";
+}
+// A re-read found a file it cannot use: the settings in force stay.
+inline std::string settingsNotReloaded(std::string_view path, std::string_view problem)
+{
+    return "重新讀取設定失敗，沿用目前的設定: " + std::string(path) + " (" + std::string(problem) + ")";
+}
+
 // Why the program ends: its window closed, the notification area's menu, a signal.
 inline std::string programEnding(std::string_view why)
 {

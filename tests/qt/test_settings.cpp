@@ -112,7 +112,7 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     const fs::path path = folder.path() / "config/varnok/varnok.conf";
     {
         CommandLine options;
-        options.onEvent = "/opt/hook";
+        options.given["programs/onEvent"] = "/opt/hook";
         options.firstCamera = "rtsp://guard:s3cret@cam/stream1";
         KeptRun first(path, options);
         EXPECT_EQ(first.camera, "rtsp://guard:s3cret@cam/stream1");
@@ -140,19 +140,19 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     EXPECT_EQ(fourth.camera, "rtsp://guard:s3cret@cam/stream1");
 
     CommandLine keep;
-    keep.keepDays = 30;
-    keep.keepGiB = 0.5;
+    keep.given["retention/keepDays"] = "30";
+    keep.given["retention/keepGiB"] = "0.5";
     EXPECT_EQ(KeptRun(path, keep).fx.form->keptRecordings(), (RetentionLimits{30, 0.5}));
     EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{30, 0.5})) << "the limits are remembered";
     CommandLine noDays;
-    noDays.keepDays = 0;
+    noDays.given["retention/keepDays"] = "0";
     EXPECT_EQ(KeptRun(path, noDays).fx.form->keptRecordings(), (RetentionLimits{0, 0.5})) << "0 goes over a remembered limit";
     EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{0, 0.5}));
 
     CommandLine wall;
-    wall.preRoll = 5;
-    wall.keepScreenOn = true;
-    wall.diskReserve = 64ull << 20;
+    wall.given["recording/preRollSeconds"] = "5";
+    wall.given["display/keepScreenOn"] = "true";
+    wall.given["disk/reserveMiB"] = "64";
     KeptRun(path, wall);
     {
         KeptRun run(path);
@@ -161,13 +161,13 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
         EXPECT_EQ(run.fx.form->diskReserve(), 64ull << 20);
     }
     CommandLine sleepy;
-    sleepy.keepScreenOn = false;
+    sleepy.given["display/keepScreenOn"] = "false";
     KeptRun(path, sleepy);
     EXPECT_FALSE(KeptRun(path).fx.form->keepsScreenOn()) << "--no-keep-screen-on goes over a remembered on";
 
     CommandLine wary;
-    wary.lightGuard = true;
-    wary.requiredChanges = 3;
+    wary.given["detection/lightGuard"] = "true";
+    wary.given["detection/minChanges"] = "3";
     {
         KeptRun run(path, wary);
         EXPECT_TRUE(run.fx.form->guardsLight()) << "given, they apply to the window";
@@ -179,17 +179,17 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
         EXPECT_EQ(run.fx.form->requiredChanges(), 3);
     }
     CommandLine trusting;
-    trusting.lightGuard = false;
-    trusting.requiredChanges = 1;
+    trusting.given["detection/lightGuard"] = "false";
+    trusting.given["detection/minChanges"] = "1";
     KeptRun(path, trusting);
     EXPECT_FALSE(KeptRun(path).fx.form->guardsLight()) << "--no-light-guard goes over a remembered on";
     EXPECT_EQ(KeptRun(path).fx.form->requiredChanges(), 1);
 
     CommandLine home;
-    home.mqtt = "mqtt://guard@broker.lan";
-    home.mqttName = "front-door";
-    home.mqttPasswordFile = "/home/guard/.mqtt-password";
-    home.alertCooldown = 300;
+    home.given["mqtt/url"] = "mqtt://guard@broker.lan";
+    home.given["mqtt/name"] = "front-door";
+    home.given["mqtt/passwordFile"] = "/home/guard/.mqtt-password";
+    home.given["alerts/cooldownSeconds"] = "300";
     KeptRun(path, home);
     {
         KeptRun run(path);
@@ -199,7 +199,7 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
         EXPECT_EQ(run.fx.form->alertCooldown(), 300) << "and the cooldown, applied to the window";
     }
     CommandLine noMqtt;
-    noMqtt.mqtt = "";
+    noMqtt.given["mqtt/url"] = "";
     KeptRun(path, noMqtt);
     EXPECT_EQ(KeptRun(path).keeper->preferences().mqtt.url, "") << "--no-mqtt goes over a remembered broker";
 

@@ -298,6 +298,11 @@ void refuseReserveBeyondDisk(const CommandLine& line, const std::string& saveFol
 
 CommandLine readCommandLine(const QCoreApplication& app)
 {
+    return readCommandLine(app.arguments());
+}
+
+CommandLine readCommandLine(const QStringList& arguments)
+{
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Varnok camera surveillance monitor"));
     const QCommandLineOption help = parser.addHelpOption();
@@ -337,8 +342,8 @@ CommandLine readCommandLine(const QCoreApplication& app)
         parser.addOption(option.option);
         optionNames += option.option.names();
     }
-    refuseMissingValues(app.arguments(), optionNames);
-    if (!parser.parse(app.arguments()))
+    refuseMissingValues(arguments, optionNames);
+    if (!parser.parse(arguments))
         refuseLine(parser.errorText());
     // Qt lists --help-all beside --help; this program has no options of Qt's to add.
     if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))

@@ -28,6 +28,9 @@ struct CommandLine {
 // Reads the options, with paths made absolute. --help prints them; an invalid
 // value ends the program with status 2 and one line naming the option.
 CommandLine readCommandLine(const QCoreApplication& app);
+// As above, for the program's arguments given apart (the first is the
+// program's name).
+CommandLine readCommandLine(const QStringList& arguments);
 
 // A --reserve-mib larger than the disk holding `saveFolder` could never be
 // kept: it ends the program as an invalid value does. Apart from

@@ -24,6 +24,13 @@ std::string joined(const std::vector<std::string>& names)
     return text;
 }
 
+void keepWhatNeedsRestart(const StoredSettings& from, StoredSettings& into)
+{
+    for (const SettingRow& row : settingRows())
+        if (row.needsRestart)
+            readSetting(row, settingText(row, from), into);
+}
+
 }  // namespace
 
 SettingsKeeper::SettingsKeeper(const FoundSettings& found, const CommandLine& options, TForm1& form,
@@ -52,6 +59,7 @@ SettingsKeeper::SettingsKeeper(const FoundSettings& found, const CommandLine& op
     // The cameras were set up before the window existed.
     camera_ = cameraToRemember(options, found);
     use(withOptions(current()));
+    read_ = current();
     connect(&poll_, &QTimer::timeout, this, &SettingsKeeper::saveIfChanged);
     if (writes_)
         poll_.start(kPollMs);
@@ -88,18 +96,30 @@ Preferences SettingsKeeper::preferences() const
             form_.alertCooldown()};
 }
 
+// Only what differs is set: setting a value again is not free (the light
+// guard starts over, the pre-roll's frames are dropped).
 void SettingsKeeper::usePreferences(const Preferences& chosen)
 {
-    form_.keepRecordings(chosen.retention);
-    form_.reserveDisk(static_cast<std::uint64_t>(chosen.reserveMiB) << 20);
-    form_.preRoll(chosen.preRollSeconds);
-    messenger_.setProgram(chosen.messenger.empty() ? "net" : chosen.messenger);
-    hook_.setProgram(chosen.onEvent);
-    form_.keepScreenOn(chosen.keepScreenOn);
-    form_.guardLight(chosen.lightGuard);
-    form_.requireChanges(chosen.requiredChanges);
+    const Preferences now = preferences();
+    if (chosen.retention != now.retention)
+        form_.keepRecordings(chosen.retention);
+    if (chosen.reserveMiB != now.reserveMiB)
+        form_.reserveDisk(static_cast<std::uint64_t>(chosen.reserveMiB) << 20);
+    if (chosen.preRollSeconds != now.preRollSeconds)
+        form_.preRoll(chosen.preRollSeconds);
+    if (chosen.messenger != now.messenger)
+        messenger_.setProgram(chosen.messenger.empty() ? "net" : chosen.messenger);
+    if (chosen.onEvent != now.onEvent)
+        hook_.setProgram(chosen.onEvent);
+    if (chosen.keepScreenOn != now.keepScreenOn)
+        form_.keepScreenOn(chosen.keepScreenOn);
+    if (chosen.lightGuard != now.lightGuard)
+        form_.guardLight(chosen.lightGuard);
+    if (chosen.requiredChanges != now.requiredChanges)
+        form_.requireChanges(chosen.requiredChanges);
     mqtt_ = chosen.mqtt;
-    form_.coolAlerts(chosen.alertCooldown);
+    if (chosen.alertCooldown != now.alertCooldown)
+        form_.coolAlerts(chosen.alertCooldown);
 }
 
 void SettingsKeeper::choose(const Preferences& chosen)
@@ -110,7 +130,8 @@ void SettingsKeeper::choose(const Preferences& chosen)
 
 void SettingsKeeper::use(const StoredSettings& settings)
 {
-    applyRemembered(form_, settings.window);
+    if (settings.window != rememberedOf(form_))
+        applyRemembered(form_, settings.window);
     usePreferences(settings.preferences);
 }
 
@@ -131,29 +152,41 @@ std::vector<std::string> SettingsKeeper::changes(const StoredSettings& before, c
     return names;
 }
 
-void SettingsKeeper::reload()
+std::optional<SettingsKeeper::OnDisk> SettingsKeeper::readAgain() const
 {
     const FoundSettings found = findSettings(path_, !reads_, SettingsUse::ReadOnly);
-    if (!found.problem.empty())
-        return form_.log(logtext::settingsNotReloaded(toUtf8(path_), found.problem));
-    const SettingsRead read = settingsFrom(found.values, defaults_, form_);
-    if (!read.settings)
-        return form_.log(logtext::settingsNotReloaded(toUtf8(path_), read.problem));
+    const SettingsRead read = found.problem.empty() ? settingsFrom(found.values, defaults_, form_)
+                                                    : SettingsRead{std::nullopt, found.problem};
+    if (!read.settings) {
+        form_.log(logtext::settingsNotReloaded(toUtf8(path_), read.problem));
+        return std::nullopt;
+    }
     std::optional<GreyPicture> zones = zonesOnDisk();
-    if (!zones)
-        return form_.log(logtext::settingsNotReloaded(toUtf8(zonesPathBeside(path_)), "無法讀取"));
-
+    if (!zones) {
+        form_.log(logtext::settingsNotReloaded(toUtf8(zonesPathBeside(path_)), "無法讀取"));
+        return std::nullopt;
+    }
     // The command line goes over the file now as it did at start: what was
     // given to this run stays given.
-    const StoredSettings before = current();
-    StoredSettings after = withOptions(*read.settings);
+    return OnDisk{withOptions(*read.settings), std::move(*zones)};
+}
+
+void SettingsKeeper::reload()
+{
+    std::optional<OnDisk> onDisk = readAgain();
+    if (!onDisk)
+        return;
+    StoredSettings& after = onDisk->settings;
+    // What waits for a new start is said once, when the file changes it,
+    // and stays as the start set it.
+    StoredSettings before = current();
+    keepWhatNeedsRestart(read_, before);
     std::vector<std::string> changed = changes(before, after);
-    for (const SettingRow& row : settingRows())
-        if (row.needsRestart)
-            readSetting(row, settingText(row, before), after);
+    read_ = after;
+    keepWhatNeedsRestart(current(), after);
     use(after);
-    if (*zones != form_.ignoredZones()) {
-        form_.ignoreZones(std::move(*zones));
+    if (onDisk->zones != form_.ignoredZones()) {
+        form_.ignoreZones(std::move(onDisk->zones));
         changed.push_back("忽略區域");
     }
     if (after.preferences.mqtt != before.preferences.mqtt && followMqtt)

@@ -60,6 +60,13 @@ private:
     StoredSettings withOptions(const StoredSettings& settings) const;
     void use(const StoredSettings& settings);
     void usePreferences(const Preferences& chosen);
+    struct OnDisk {
+        StoredSettings settings;  // with the options over them
+        GreyPicture zones;
+    };
+    // The settings and the zones as a start would take them now, or nothing,
+    // said in the log, when a file cannot be used.
+    std::optional<OnDisk> readAgain() const;
     // What the zones file holds, or nothing when it cannot be read.
     std::optional<GreyPicture> zonesOnDisk() const;
     // The names of what differs, for the log.
@@ -70,6 +77,7 @@ private:
     bool writes_;   // the file is the program's, and it is not ending
     SettingsValues given_;  // on the command line
     StoredSettings defaults_;  // what a missing key stands for
+    StoredSettings read_;      // what the file and the options asked for when last read
     std::string camera_;
     TForm1& form_;
     SpawnMessenger& messenger_;

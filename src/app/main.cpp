@@ -155,6 +155,7 @@ int main(int argc, char** argv)
         varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);
         varnok::MqttConnector mqtt(form, VARNOK_VERSION);
         mqtt.follow(settings.preferences().mqtt);
+        settings.followMqtt = [&mqtt](const varnok::MqttChoice& chosen) { mqtt.follow(chosen); };
         varnok::PreferencesDialog preferences(
             [&settings] { return settings.preferences(); },
             [&settings, &mqtt](const varnok::Preferences& chosen) {

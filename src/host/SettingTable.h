@@ -38,7 +38,10 @@ struct SettingOption {
     const char* wanted = nullptr;     // "--name wants WANTED, not '...'"
     const char* offName = nullptr;    // the other half of a switch (or --no-mqtt)
     const char* offHelp = nullptr;
-    int helpPlace = 0;                // its place in --help, among the options that are not settings
+    // Its place in --help among the options that are not settings: --camera
+    // 0, --start 12, --monitor 13, --mode 14, --minimized 16, --fresh 19,
+    // --autostart 20.
+    int helpPlace = 0;
 };
 
 // Where the setting lives while the program runs.
@@ -48,7 +51,8 @@ using SettingField =
 
 // One remembered setting: each is declared once, here, and the command line,
 // the settings file, the autostart entry, the preferences' bounds and the
-// re-read of the file all follow its row.
+// re-read of the file all follow its row. The table is constant: any thread
+// may read it.
 struct SettingRow {
     const char* key;    // in the settings file
     const char* label;  // what the log of a re-read calls it

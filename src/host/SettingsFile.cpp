@@ -50,6 +50,14 @@ void refuse(const QString& path, const char* problem, FoundSettings& found)
     found.notice = logtext::settingsUnusable(toUtf8(path), problem);
 }
 
+// Not a settings file: moved aside when the program may, else only not used.
+void setAside(const QString& path, FoundSettings& found)
+{
+    if (found.use == SettingsUse::ReadOnly || !moveAside(path, found))
+        return refuse(path, "格式損壞", found);
+    found.problem = "格式損壞";
+}
+
 // The camera's address may hold a password. A rewrite keeps the permissions
 // of the file it replaces, so a file made private before the first write
 // never shows its contents to others.
@@ -83,11 +91,8 @@ FoundSettings findSettings(const QString& path, bool fresh, SettingsUse use)
     const QSettings settings(path, QSettings::IniFormat);
     if (text && settings.status() == QSettings::NoError)
         found.values = knownValues(settings);
-    if (found.values.empty()) {
-        found.problem = "格式損壞";
-        if (use == SettingsUse::ReadOnly || !moveAside(path, found))
-            refuse(path, "格式損壞", found);
-    }
+    if (found.values.empty())
+        setAside(path, found);
     return found;
 }
 

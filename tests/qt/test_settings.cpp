@@ -458,6 +458,20 @@ TEST(SettingsReload, AFileItCannotUseKeepsTheSettingsInForceWithOneLine)
     EXPECT_EQ(r.form().state.ScoreThreshold, 30) << "neither file is taken while one cannot be";
 }
 
+TEST(SettingsReload, AChangedBrokerIsFollowedAsAPreferenceChosenIs)
+{
+    Reloading r("[window]\nsensitivity=5\n");
+    std::vector<MqttChoice> followed;
+    r.run->keeper->followMqtt = [&followed](const MqttChoice& chosen) { followed.push_back(chosen); };
+    const std::string file = "[window]\nsensitivity=5\n[mqtt]\nurl=mqtt://guard@broker.lan\nname=gate\n";
+    EXPECT_EQ(r.reloadedWith(file), "重新讀取設定：變更 MQTT 伺服器, MQTT 名稱\r\n\n");
+    const MqttChoice chosen{"mqtt://guard@broker.lan", "gate", ""};
+    EXPECT_EQ(followed, std::vector<MqttChoice>{chosen});
+    EXPECT_EQ(r.run->keeper->preferences().mqtt, chosen);
+    r.reloadedWith(file);
+    EXPECT_EQ(followed.size(), 1u) << "an unchanged broker is not reconnected";
+}
+
 TEST(SettingsReload, AnOptionOnTheCommandLineGoesOverTheFileAgain)
 {
     CommandLine options;

@@ -267,17 +267,23 @@ struct PlacedOption {
     QCommandLineOption option;
 };
 
+QCommandLineOption optionOf(const SettingOption& o)
+{
+    const QString name = QLatin1String(o.name);
+    const QString help = QString::fromUtf8(o.help);
+    return o.valueName ? QCommandLineOption(name, help, QLatin1String(o.valueName)) : QCommandLineOption(name, help);
+}
+
 void placeSettingOptions(std::vector<PlacedOption>& options)
 {
     for (const SettingRow& row : settingRows()) {
         const SettingOption& o = row.option;
         if (!o.name)
             continue;
-        options.push_back({o.helpPlace, o.valueName ? QCommandLineOption(QLatin1String(o.name), QString::fromUtf8(o.help),
-                                                                         QLatin1String(o.valueName))
-                                                    : QCommandLineOption(QLatin1String(o.name), QString::fromUtf8(o.help))});
+        options.push_back({o.helpPlace, optionOf(o)});
         if (o.offName)
-            options.push_back({o.helpPlace, QCommandLineOption(QLatin1String(o.offName), QString::fromUtf8(o.offHelp))});
+            options.push_back(
+                {o.helpPlace, QCommandLineOption(QLatin1String(o.offName), QString::fromUtf8(o.offHelp))});
     }
 }
 
@@ -325,7 +331,8 @@ CommandLine readCommandLine(const QStringList& arguments)
                                        QStringLiteral("Start hidden in the notification area (minimised where there "
                                                       "is none)."));
     const QCommandLineOption fresh(QStringLiteral("fresh"),
-                                   QStringLiteral("Start from the default settings; the remembered ones are not read."));
+                                   QStringLiteral("Start from the default settings; the remembered ones are not "
+                                                  "read."));
     const QCommandLineOption autostart(QStringLiteral("autostart"),
                                        QStringLiteral("Start monitoring at log-in, hidden in the notification area, "
                                                       "recording in MODE (snapshot, clip, compressed, or monitor "

@@ -29,7 +29,6 @@ using S = StoredSettings;
 using P = Preferences;
 using W = RememberedSettings;
 
-// clang-format off
 const std::array kRows{
     // What the window alone sets.
     SettingRow{"window/host", "主機", SettingKind::Text, 0, 0, &reach<&S::window, &W::host>, {}},
@@ -89,15 +88,16 @@ const std::array kRows{
     // The longest pre-roll: what the camera side keeps in memory grows with it.
     SettingRow{"recording/preRollSeconds", "變化前預錄", SettingKind::Number, 0, 10,
                &reach<&S::preferences, &P::preRollSeconds>,
-               {"pre-roll", "S", "Recordings begin with the S seconds before the change, 0 to 10 (default 0; remembered).",
+               {"pre-roll", "S",
+                "Recordings begin with the S seconds before the change, 0 to 10 (default 0; remembered).",
                 "a whole number of seconds from 0 to 10", nullptr, nullptr, 4}},
     SettingRow{"display/keepScreenOn", "螢幕保持開啟", SettingKind::Flag, 0, 0,
                &reach<&S::preferences, &P::keepScreenOn>,
                {"keep-screen-on", nullptr,
                 "Keep the display from blanking and locking while motion is watched, for a monitor on a wall "
                 "(remembered).",
-                nullptr, "no-keep-screen-on", "Let the display blank and lock as the desktop is set (the default; remembered).",
-                5}},
+                nullptr, "no-keep-screen-on",
+                "Let the display blank and lock as the desktop is set (the default; remembered).", 5}},
     SettingRow{"detection/lightGuard", "光線變化", SettingKind::Flag, 0, 0, &reach<&S::preferences, &P::lightGuard>,
                {"light-guard", nullptr,
                 "A change of light (a lamp, clouds, the camera's exposure) is not motion: the reference is sampled "
@@ -110,7 +110,8 @@ const std::array kRows{
                {"min-changes", "N",
                 "React only after N measurements in a row were changes, 1 to 30 (default 1; remembered).",
                 "a whole number of changes from 1 to 30", nullptr, nullptr, 7}},
-    SettingRow{"mqtt/url", "MQTT 伺服器", SettingKind::MqttUrl, 0, 0, &reach<&S::preferences, &P::mqtt, &MqttChoice::url>,
+    SettingRow{"mqtt/url", "MQTT 伺服器", SettingKind::MqttUrl, 0, 0,
+               &reach<&S::preferences, &P::mqtt, &MqttChoice::url>,
                {"mqtt", "URL",
                 "Tell a home-automation system what happens through the MQTT broker at URL: "
                 "mqtt://[user@]host[:port], or mqtts:// for TLS; the password comes from --mqtt-password-file or "
@@ -134,7 +135,6 @@ const std::array kRows{
                 "seconds each, 0 to 86400 (default 0; remembered).",
                 "a whole number of seconds from 0 to 86400", nullptr, nullptr, 11}},
 };
-// clang-format on
 
 constexpr std::array<std::pair<VideoCodec, const char*>, 3> kCodecNames{{
     {VideoCodec::Mpeg4Part2, "mpeg4"},

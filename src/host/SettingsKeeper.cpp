@@ -38,11 +38,11 @@ SettingsKeeper::SettingsKeeper(const FoundSettings& found, const CommandLine& op
     : path_(found.path),
       reads_(!found.fresh),
       writes_(!found.fresh && found.use == SettingsUse::ReadWrite),
-      given_(options.given),
       form_(form),
       messenger_(messenger),
       hook_(hook)
 {
+    rememberOptions(options, given_);
     if (!found.notice.empty())
         form_.log(found.notice);
     defaults_ = current();

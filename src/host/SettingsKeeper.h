@@ -75,7 +75,7 @@ private:
     QString path_;
     bool reads_;    // not --fresh
     bool writes_;   // the file is the program's, and it is not ending
-    SettingsValues given_;  // on the command line
+    SettingsValues given_;  // on the command line, as the file would hold them
     StoredSettings defaults_;  // what a missing key stands for
     StoredSettings read_;      // what the file and the options asked for when last read
     std::string camera_;

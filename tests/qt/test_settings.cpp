@@ -476,9 +476,12 @@ TEST(SettingsReload, AnOptionOnTheCommandLineGoesOverTheFileAgain)
 {
     CommandLine options;
     options.given["detection/minChanges"] = "3";
+    options.firstCamera = "/dev/video2";
     Reloading r("[window]\nsensitivity=5\n[detection]\nminChanges=5\n", options);
     EXPECT_EQ(r.form().requiredChanges(), 3);
-    EXPECT_EQ(r.reloadedWith("[window]\nsensitivity=10\n[detection]\nminChanges=7\n"), "重新讀取設定：變更 門檻\r\n\n");
+    EXPECT_EQ(r.reloadedWith("[window]\nsensitivity=10\n[detection]\nminChanges=7\n[camera]\nsource=/dev/video0\n"),
+              "重新讀取設定：變更 門檻\r\n\n")
+        << "--camera goes over the file's camera as well";
     EXPECT_EQ(r.form().requiredChanges(), 3);
     EXPECT_EQ(r.form().state.ScoreThreshold, 30);
 }

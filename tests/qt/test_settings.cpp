@@ -1,5 +1,6 @@
 // Remembered settings: written as an INI file, read back into a new window,
-// and what the program does when the file cannot be used.
+// what the program does when the file cannot be used, and the file read
+// again while the program runs.
 #include "host/RememberedOptions.h"
 #include "host/SettingsKeeper.h"
 #include "host/ZoneFile.h"

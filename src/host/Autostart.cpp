@@ -1,7 +1,7 @@
 #include "host/Autostart.h"
 
 #include "host/QtText.h"
-#include "host/StoredSettings.h"
+#include "host/SettingTable.h"
 #include "capture/NetworkAddress.h"
 
 #include <QDir>
@@ -31,10 +31,16 @@ QString modeName(RecordingMode mode)
     return {};
 }
 
-void addGiven(QStringList& arguments, const char* option, const std::optional<std::string>& value)
+// A setting given, as the command line gives it: a switch by the half that
+// says it, and no MQTT by --no-mqtt.
+QStringList settingArguments(const SettingRow& row, const std::string& value)
 {
-    if (value)
-        arguments << QLatin1String(option) << toQString(*value);
+    const SettingOption& o = row.option;
+    if (row.kind == SettingKind::Flag)
+        return {QStringLiteral("--") + QLatin1String(value == "true" ? o.name : o.offName)};
+    if (o.offName && value.empty())
+        return {QStringLiteral("--") + QLatin1String(o.offName)};
+    return {QStringLiteral("--") + QLatin1String(o.name), toQString(value)};
 }
 
 // An Exec argument as the entry holds it: quoted, then every '\' doubled
@@ -83,31 +89,9 @@ QStringList autostartArguments(const CommandLine& options, RecordingMode mode)
     QStringList arguments;
     if (!options.firstCamera.empty())
         arguments << QStringLiteral("--camera") << toQString(options.firstCamera);
-    addGiven(arguments, "--save-folder", options.saveFolder);
-    addGiven(arguments, "--messenger", options.messenger);
-    addGiven(arguments, "--on-event", options.onEvent);
-    if (options.keepDays)
-        arguments << QStringLiteral("--keep-days") << QString::number(*options.keepDays);
-    if (options.keepGiB)
-        arguments << QStringLiteral("--keep-gib") << toQString(decimalText(*options.keepGiB));
-    if (options.diskReserve)
-        arguments << QStringLiteral("--reserve-mib") << QString::number(*options.diskReserve >> 20);
-    if (options.preRoll)
-        arguments << QStringLiteral("--pre-roll") << QString::number(*options.preRoll);
-    if (options.keepScreenOn)
-        arguments << (*options.keepScreenOn ? QStringLiteral("--keep-screen-on")
-                                            : QStringLiteral("--no-keep-screen-on"));
-    if (options.lightGuard)
-        arguments << (*options.lightGuard ? QStringLiteral("--light-guard") : QStringLiteral("--no-light-guard"));
-    if (options.requiredChanges)
-        arguments << QStringLiteral("--min-changes") << QString::number(*options.requiredChanges);
-    if (options.mqtt)
-        arguments << (options.mqtt->empty() ? QStringList{QStringLiteral("--no-mqtt")}
-                                            : QStringList{QStringLiteral("--mqtt"), toQString(*options.mqtt)});
-    addGiven(arguments, "--mqtt-name", options.mqttName);
-    addGiven(arguments, "--mqtt-password-file", options.mqttPasswordFile);
-    if (options.alertCooldown)
-        arguments << QStringLiteral("--alert-cooldown") << QString::number(*options.alertCooldown);
+    for (const SettingRow& row : settingRows())
+        if (const auto given = options.given.find(row.key); row.option.name && given != options.given.end())
+            arguments << settingArguments(row, given->second);
     if (options.fresh)
         arguments << QStringLiteral("--fresh");
     arguments << QStringLiteral("--monitor") << QStringLiteral("--minimized");

@@ -39,13 +39,14 @@ void MonitorHost::begin()
     settings.emplace(startup_.remembered, startup_.options, form, messenger, hook);
     mqtt.emplace(form, QCoreApplication::applicationVersion().toStdString());
     mqtt->follow(settings->preferences().mqtt);
+    settings->followMqtt = [this](const MqttChoice& chosen) { mqtt->follow(chosen); };
     zones.emplace(startup_.remembered, form);
     quitter.lastWords = [this] { settings->finish(); };
 }
 
 void MonitorHost::reload()
 {
-    form.log(logtext::kReloadAsked);
+    settings->reload();
 }
 
 void MonitorHost::quit(std::string_view why)

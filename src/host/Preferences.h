@@ -7,17 +7,6 @@
 
 namespace varnok {
 
-// The longest pre-roll: what the camera side keeps in memory grows with it.
-inline constexpr int kMostPreRollSeconds = 10;
-// Past this many changes in a row, a real intruder has left before the
-// response acts.
-inline constexpr int kMostRequiredChanges = 30;
-// Retention limits beyond these are typing errors.
-inline constexpr int kMostKeptDays = 100000;
-inline constexpr double kMostKeptGiB = 1 << 20;
-// A day between two alerts of a kind is as long as anyone waits.
-inline constexpr int kMostAlertCooldown = 86400;
-
 // Where the monitor talks to a home-automation system. The password is not
 // here: it lives in the password file or the desktop's keyring, never in the
 // settings.
@@ -29,7 +18,7 @@ struct MqttChoice {
 };
 
 // The settings of the preferences dialog: each remembered, each with its
-// command-line form as well.
+// command-line form as well, and its bounds in the setting table.
 struct Preferences {
     RetentionLimits retention;
     int reserveMiB = kDefaultDiskReserve >> 20;

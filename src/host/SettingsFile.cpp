@@ -26,21 +26,36 @@ bool isText(const QByteArray& bytes)
 SettingsValues knownValues(const QSettings& file)
 {
     SettingsValues values;
-    for (const char* key : kSettingsKeys)
-        if (file.contains(QLatin1String(key)))
-            values[key] = toUtf8(file.value(QLatin1String(key)).toString());
+    for (const SettingRow& row : settingRows())
+        if (file.contains(QLatin1String(row.key)))
+            values[row.key] = toUtf8(file.value(QLatin1String(row.key)).toString());
     return values;
 }
 
 // Out of the way, so that it is neither read again nor carried into the next
 // save, yet kept for whoever wants to look at it.
-std::string moveAside(const QString& path)
+bool moveAside(const QString& path, FoundSettings& found)
 {
     const QString aside = path + QStringLiteral(".bad");
     QFile::remove(aside);
     if (!QFile::rename(path, aside))
-        return logtext::settingsUnusable(toUtf8(path), "格式損壞");
-    return logtext::settingsMovedAside(toUtf8(aside));
+        return false;
+    found.notice = logtext::settingsMovedAside(toUtf8(aside));
+    return true;
+}
+
+void refuse(const QString& path, const char* problem, FoundSettings& found)
+{
+    found.problem = problem;
+    found.notice = logtext::settingsUnusable(toUtf8(path), problem);
+}
+
+// Not a settings file: moved aside when the program may, else only not used.
+void setAside(const QString& path, FoundSettings& found)
+{
+    if (found.use == SettingsUse::ReadOnly || !moveAside(path, found))
+        return refuse(path, "格式損壞", found);
+    found.problem = "格式損壞";
 }
 
 // The camera's address may hold a password. A rewrite keeps the permissions
@@ -61,14 +76,14 @@ QString settingsPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/varnok/varnok.conf");
 }
 
-FoundSettings findSettings(const QString& path, bool fresh)
+FoundSettings findSettings(const QString& path, bool fresh, SettingsUse use)
 {
-    FoundSettings found{path, fresh, {}, {}};
+    FoundSettings found{path, fresh, {}, {}, {}, use};
     if (fresh || !QFileInfo::exists(path))
         return found;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        found.notice = logtext::settingsUnusable(toUtf8(path), "無法讀取");
+        refuse(path, "無法讀取", found);
         return found;
     }
     const bool text = isText(file.readAll());
@@ -77,7 +92,7 @@ FoundSettings findSettings(const QString& path, bool fresh)
     if (text && settings.status() == QSettings::NoError)
         found.values = knownValues(settings);
     if (found.values.empty())
-        found.notice = moveAside(path);
+        setAside(path, found);
     return found;
 }
 

@@ -54,9 +54,11 @@ CommandLine readOptions(int argc, char** argv, Startup::Program program, const c
 
 // Read before the application object too: the save folder they may name is
 // where a mistyped reserve is found out.
-FoundSettings readRemembered(const CommandLine& options, const ProgramFolders& folders)
+// A service only reads its settings: they are the administrator's.
+FoundSettings readRemembered(const CommandLine& options, const ProgramFolders& folders, Startup::Program program)
 {
-    FoundSettings found = findSettings(folders.settingsFile, options.fresh);
+    const SettingsUse use = program == Startup::Program::Service ? SettingsUse::ReadOnly : SettingsUse::ReadWrite;
+    FoundSettings found = findSettings(folders.settingsFile, options.fresh, use);
     refuseReserveBeyondDisk(options, saveFolderToUse(options, found, folders.defaultSaveFolder));
     return found;
 }
@@ -68,7 +70,7 @@ Startup::Startup(int argc, char** argv, Program program, const char* version)
       program(program),
       options(readOptions(argc, argv, program, version)),
       folders(ProgramFolders::fromEnvironment()),
-      remembered(readRemembered(options, folders))
+      remembered(readRemembered(options, folders, program))
 {
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "host/SettingsKeys.h"
 #include "host/Preferences.h"
+#include "host/SettingTable.h"
 #include "monitor/RememberedSettings.h"
 
 #include <optional>
@@ -23,9 +23,6 @@ struct SettingsRead {
     std::optional<StoredSettings> settings;
     std::string problem;
 };
-
-// A number as the settings keep it: the shortest text that reads back the same.
-std::string decimalText(double number);
 
 SettingsValues valuesOf(const StoredSettings& settings);
 // Values missing keep those of `defaults`.

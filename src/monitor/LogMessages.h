@@ -197,6 +197,24 @@ inline std::string settingsNotSaved(std::string_view path)
     return "無法寫入設定檔 " + std::string(path);
 }
 
+// A re-read of the settings and the zones to ignore: what it changed, by
+// the settings' names, or that it changed nothing.
+inline std::string settingsReloaded(std::string_view changed)
+{
+    return "重新讀取設定：變更 " + std::string(changed);
+}
+inline constexpr std::string_view kSettingsReloadedUnchanged = "重新讀取設定：沒有變更";
+// A setting the re-read found changed that only a new start can apply.
+inline std::string appliedAtNextStart(std::string_view setting)
+{
+    return std::string(setting) + "（重新啟動後生效）";
+}
+// A re-read found a file it cannot use: the settings in force stay.
+inline std::string settingsNotReloaded(std::string_view path, std::string_view problem)
+{
+    return "重新讀取設定失敗，沿用目前的設定: " + std::string(path) + " (" + std::string(problem) + ")";
+}
+
 // Why the program ends: its window closed, the notification area's menu, a signal.
 inline std::string programEnding(std::string_view why)
 {
@@ -216,8 +234,6 @@ inline constexpr std::string_view kWindowRefusedByService = "監控視窗啟動�
 inline constexpr std::string_view kWatchedByService = "此攝影機已由 varnokd 服務監看，程式結束";
 inline constexpr std::string_view kWatchedByWindow = "此攝影機已由 Varnok 監控視窗監看，程式結束";
 inline constexpr std::string_view kWatchedByUnanswering = "此攝影機已由另一個沒有回應的 Varnok 監看，程式結束";
-// varnokd was asked to read its settings again (SIGHUP).
-inline constexpr std::string_view kReloadAsked = "收到 SIGHUP：重新讀取設定...";
 
 // The desktop offers no notification area: the program runs without its icon.
 inline constexpr std::string_view kNoTrayIcon = "桌面沒有系統匣，程式不顯示圖示...";

@@ -4,6 +4,7 @@
 #include "widgets/Accessibility.h"
 #include "host/PreferenceProblems.h"
 #include "host/QtText.h"
+#include "host/SettingTable.h"
 #include "record/FreeSpace.h"
 
 #include <QDialogButtonBox>
@@ -20,11 +21,14 @@ std::string typed(const QLineEdit& field)
     return toUtf8(field.text().trimmed());
 }
 
-// Numbers apply once typed whole, not at each digit.
-template <typename Field, typename Number>
-void bind(Field& box, Number least, Number most, const QString& none = {})
+// Numbers apply once typed whole, not at each digit; their bounds are those
+// of the setting's row, as the command line and the file have them.
+template <typename Field>
+void bind(Field& box, const char* option, const QString& none = {})
 {
-    box.setBounds(least, most);
+    const SettingRow& row = settingWithOption(option);
+    using Number = decltype(box.value());
+    box.setBounds(static_cast<Number>(row.least), static_cast<Number>(row.most));
     box.setSpecialValueText(none);
     box.setKeyboardTracking(false);
 }
@@ -171,21 +175,21 @@ void PreferencesDialog::offerZones(std::function<void()> edit, std::function<voi
 
 void PreferencesDialog::build()
 {
-    bind(keepDays_, 0, kMostKeptDays, QStringLiteral("不刪除"));
+    bind(keepDays_, "keep-days", QStringLiteral("不刪除"));
     keepDays_.setSuffix(QStringLiteral(" 天"));
-    bind(keepGiB_, 0.0, kMostKeptGiB, QStringLiteral("不限"));
+    bind(keepGiB_, "keep-gib", QStringLiteral("不限"));
     keepGiB_.setDecimals(3);  // a megabyte or so, as finely as anyone limits
     keepGiB_.setSingleStep(0.5);
     keepGiB_.setSuffix(QStringLiteral(" GiB"));
-    bind(reserveMiB_, 0, kMostReserveMiB);
+    bind(reserveMiB_, "reserve-mib");
     reserveMiB_.setSuffix(QStringLiteral(" MiB"));
-    bind(preRoll_, 0, kMostPreRollSeconds, QStringLiteral("不預錄"));
+    bind(preRoll_, "pre-roll", QStringLiteral("不預錄"));
     preRoll_.setSuffix(QStringLiteral(" 秒"));
     hint(messenger_, QStringLiteral("net"));
     hint(onEvent_, QStringLiteral("不啟動程式"));
     keepScreenOn_.setText(QStringLiteral("監控時螢幕保持開啟，不鎖定"));
     nameControl(keepScreenOn_, "keepScreenOn", keepScreenOn_.text());
-    bind(alertCooldown_, 0, kMostAlertCooldown, QStringLiteral("不間隔"));
+    bind(alertCooldown_, "alert-cooldown", QStringLiteral("不間隔"));
     buildFalseAlarms();
 
     auto* form = new QFormLayout;
@@ -244,7 +248,7 @@ void PreferencesDialog::buildFalseAlarms()
 {
     lightGuard_.setText(QStringLiteral("光線變化不當作移動"));
     nameControl(lightGuard_, "lightGuard", lightGuard_.text());
-    bind(requiredChanges_, 1, kMostRequiredChanges);
+    bind(requiredChanges_, "min-changes");
     requiredChanges_.setSuffix(QStringLiteral(" 次"));
     editZones_.setText(QStringLiteral("忽略區域…"));
     editZones_.setAutoDefault(false);

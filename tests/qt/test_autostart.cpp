@@ -15,23 +15,23 @@ TEST(Autostart, TheEntryRunsTheOptionsGivenQuotedWhateverTheyHold)
 {
     CommandLine everything;
     everything.firstCamera = "rtsp://guard:s3cret@cam/stream1";
-    everything.saveFolder = "/srv/前門 camera";
-    everything.messenger = "notify";
-    everything.onEvent = "/home/a$b/100%/x\"y";
-    everything.keepDays = 30;
-    everything.keepGiB = 0.5;
-    everything.diskReserve = 100ull << 20;
-    everything.preRoll = 5;
-    everything.keepScreenOn = true;
-    everything.lightGuard = true;
-    everything.requiredChanges = 3;
-    everything.mqtt = "mqtt://guard@broker.lan:1884";
-    everything.mqttName = "front-door";
-    everything.mqttPasswordFile = "/home/guard/mqtt password";
-    everything.alertCooldown = 300;
+    everything.given["window/saveFolder"] = "/srv/前門 camera";
+    everything.given["programs/messenger"] = "notify";
+    everything.given["programs/onEvent"] = "/home/a$b/100%/x\"y";
+    everything.given["retention/keepDays"] = "30";
+    everything.given["retention/keepGiB"] = "0.5";
+    everything.given["disk/reserveMiB"] = "100";
+    everything.given["recording/preRollSeconds"] = "5";
+    everything.given["display/keepScreenOn"] = "true";
+    everything.given["detection/lightGuard"] = "true";
+    everything.given["detection/minChanges"] = "3";
+    everything.given["mqtt/url"] = "mqtt://guard@broker.lan:1884";
+    everything.given["mqtt/name"] = "front-door";
+    everything.given["mqtt/passwordFile"] = "/home/guard/mqtt password";
+    everything.given["alerts/cooldownSeconds"] = "300";
     everything.fresh = true;
     CommandLine noMqtt;
-    noMqtt.mqtt = "";
+    noMqtt.given["mqtt/url"] = "";
     struct Case {
         const char* program;
         CommandLine options;

@@ -83,8 +83,8 @@ TEST(Preferences, TheTrayMenuAndCtrlCommaOpenTheDialogShowingWhatIsInEffect)
 {
     TempFolder folder;
     CommandLine options;
-    options.preRoll = 3;
-    options.requiredChanges = 2;
+    options.given["recording/preRollSeconds"] = "3";
+    options.given["detection/minChanges"] = "2";
     PreferencesRun p(folder.path() / "varnok.conf", options);
     QAction* entry = trayEntry(QStringLiteral("偏好設定…"));
     ASSERT_NE(entry, nullptr);
@@ -110,7 +110,7 @@ TEST(Preferences, EachChangeAppliesAtOnceIsOnDiskAndLeavesTheOtherSettingsExact)
     TempFolder folder;
     const fs::path settings = folder.path() / "varnok.conf";
     CommandLine options;
-    options.keepGiB = 0.125;  // finer than the field shows
+    options.given["retention/keepGiB"] = "0.125";  // finer than the field shows
     PreferencesRun p(settings, options);
     p.dialog.showCurrent();
 

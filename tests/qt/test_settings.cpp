@@ -1,7 +1,9 @@
 // Remembered settings: written as an INI file, read back into a new window,
-// and what the program does when the file cannot be used.
+// what the program does when the file cannot be used, and the file read
+// again while the program runs.
 #include "host/RememberedOptions.h"
 #include "host/SettingsKeeper.h"
+#include "host/ZoneFile.h"
 #include "support/Immutable.h"
 #include "support/KeptRun.h"
 #include "support/VideoFixture.h"
@@ -112,7 +114,7 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     const fs::path path = folder.path() / "config/varnok/varnok.conf";
     {
         CommandLine options;
-        options.onEvent = "/opt/hook";
+        options.given["programs/onEvent"] = "/opt/hook";
         options.firstCamera = "rtsp://guard:s3cret@cam/stream1";
         KeptRun first(path, options);
         EXPECT_EQ(first.camera, "rtsp://guard:s3cret@cam/stream1");
@@ -140,19 +142,19 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
     EXPECT_EQ(fourth.camera, "rtsp://guard:s3cret@cam/stream1");
 
     CommandLine keep;
-    keep.keepDays = 30;
-    keep.keepGiB = 0.5;
+    keep.given["retention/keepDays"] = "30";
+    keep.given["retention/keepGiB"] = "0.5";
     EXPECT_EQ(KeptRun(path, keep).fx.form->keptRecordings(), (RetentionLimits{30, 0.5}));
     EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{30, 0.5})) << "the limits are remembered";
     CommandLine noDays;
-    noDays.keepDays = 0;
+    noDays.given["retention/keepDays"] = "0";
     EXPECT_EQ(KeptRun(path, noDays).fx.form->keptRecordings(), (RetentionLimits{0, 0.5})) << "0 goes over a remembered limit";
     EXPECT_EQ(KeptRun(path).fx.form->keptRecordings(), (RetentionLimits{0, 0.5}));
 
     CommandLine wall;
-    wall.preRoll = 5;
-    wall.keepScreenOn = true;
-    wall.diskReserve = 64ull << 20;
+    wall.given["recording/preRollSeconds"] = "5";
+    wall.given["display/keepScreenOn"] = "true";
+    wall.given["disk/reserveMiB"] = "64";
     KeptRun(path, wall);
     {
         KeptRun run(path);
@@ -161,13 +163,13 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
         EXPECT_EQ(run.fx.form->diskReserve(), 64ull << 20);
     }
     CommandLine sleepy;
-    sleepy.keepScreenOn = false;
+    sleepy.given["display/keepScreenOn"] = "false";
     KeptRun(path, sleepy);
     EXPECT_FALSE(KeptRun(path).fx.form->keepsScreenOn()) << "--no-keep-screen-on goes over a remembered on";
 
     CommandLine wary;
-    wary.lightGuard = true;
-    wary.requiredChanges = 3;
+    wary.given["detection/lightGuard"] = "true";
+    wary.given["detection/minChanges"] = "3";
     {
         KeptRun run(path, wary);
         EXPECT_TRUE(run.fx.form->guardsLight()) << "given, they apply to the window";
@@ -179,17 +181,17 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
         EXPECT_EQ(run.fx.form->requiredChanges(), 3);
     }
     CommandLine trusting;
-    trusting.lightGuard = false;
-    trusting.requiredChanges = 1;
+    trusting.given["detection/lightGuard"] = "false";
+    trusting.given["detection/minChanges"] = "1";
     KeptRun(path, trusting);
     EXPECT_FALSE(KeptRun(path).fx.form->guardsLight()) << "--no-light-guard goes over a remembered on";
     EXPECT_EQ(KeptRun(path).fx.form->requiredChanges(), 1);
 
     CommandLine home;
-    home.mqtt = "mqtt://guard@broker.lan";
-    home.mqttName = "front-door";
-    home.mqttPasswordFile = "/home/guard/.mqtt-password";
-    home.alertCooldown = 300;
+    home.given["mqtt/url"] = "mqtt://guard@broker.lan";
+    home.given["mqtt/name"] = "front-door";
+    home.given["mqtt/passwordFile"] = "/home/guard/.mqtt-password";
+    home.given["alerts/cooldownSeconds"] = "300";
     KeptRun(path, home);
     {
         KeptRun run(path);
@@ -199,7 +201,7 @@ TEST(SettingsKeeper, WhatWasTypedOrGivenIsThereInTheNextRun)
         EXPECT_EQ(run.fx.form->alertCooldown(), 300) << "and the cooldown, applied to the window";
     }
     CommandLine noMqtt;
-    noMqtt.mqtt = "";
+    noMqtt.given["mqtt/url"] = "";
     KeptRun(path, noMqtt);
     EXPECT_EQ(KeptRun(path).keeper->preferences().mqtt.url, "") << "--no-mqtt goes over a remembered broker";
 
@@ -376,6 +378,133 @@ TEST(SettingsKeeper, ASaveThatFailsIsLoggedOnceUntilOneSucceedsAgain)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "the immutable attribute cannot be set here, not checked:" << skipped;
+}
+
+// A settings file as an administrator edits it for a program that only
+// reads it, and that program's window and keeper.
+struct Reloading {
+    TempFolder folder;
+    fs::path file = folder.path() / "varnok.conf";
+    std::unique_ptr<KeptRun> run;
+
+    explicit Reloading(const std::string& text, CommandLine options = {})
+    {
+        std::ofstream(file) << text;
+        run = std::make_unique<KeptRun>(file, std::move(options), SettingsUse::ReadOnly);
+    }
+    TForm1& form() { return *run->fx.form; }
+    std::string reloadedWith(const std::string& text)
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        const std::size_t before = form().Memo1.text().size();
+        run->keeper->reload();
+        return form().Memo1.text().substr(before);
+    }
+};
+
+TEST(SettingsReload, AChangedThresholdAndLightGuardApplyAndOneLineNamesThem)
+{
+    Reloading r("[window]\nsensitivity=5\n[detection]\nminChanges=2\n");
+    const int threshold = r.form().state.ScoreThreshold;
+    ASSERT_NE(threshold, 30);
+    ASSERT_FALSE(r.form().guardsLight());
+    GreyPicture zones(8, 6);
+    zones.pixels()[0] = 255;
+    ASSERT_TRUE(writeZones(qPath(r.folder.path() / "ignore-zones.png"), zones));
+
+    const std::string said = r.reloadedWith("[window]\nsensitivity=10\n[detection]\nminChanges=2\nlightGuard=true\n"
+                                            "[camera]\ndriverIndex=1\n");
+    EXPECT_EQ(r.form().state.ScoreThreshold, 30);
+    EXPECT_TRUE(r.form().guardsLight());
+    EXPECT_EQ(r.form().requiredChanges(), 2);
+    EXPECT_TRUE(r.form().ignoredZones() == zones);
+    EXPECT_EQ(r.form().cameraChoice.driverIndex, CameraChoice{}.driverIndex) << "the cameras were set up at start";
+    EXPECT_EQ(said, "重新讀取設定：變更 門檻, 攝影機（重新啟動後生效）, 光線變化, 忽略區域\r\n\n");
+
+    EXPECT_EQ(r.reloadedWith("[window]\nsensitivity=10\n[detection]\nminChanges=2\nlightGuard=true\n[camera]\n"
+                             "driverIndex=1\n"),
+              "重新讀取設定：沒有變更\r\n\n");
+    EXPECT_EQ(r.reloadedWith("[window]\nhost=localhost\n"),
+              "重新讀取設定：變更 門檻, 攝影機（重新啟動後生效）, 光線變化, 連續變化次數\r\n\n")
+        << "a setting taken out of the file is its default again, as at a start";
+    EXPECT_NE(r.form().state.ScoreThreshold, 30);
+    EXPECT_EQ(r.form().requiredChanges(), 1);
+}
+
+TEST(SettingsReload, AFileItCannotUseKeepsTheSettingsInForceWithOneLine)
+{
+    const std::string good = "[window]\nsensitivity=10\n[detection]\nlightGuard=true\n";
+    std::string binary(4096, '\0');
+    for (std::size_t i = 0; i < binary.size(); ++i)
+        binary[i] = static_cast<char>(i * 131 % 256);
+    struct Case {
+        std::string text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"[window]\nsensitivity=10\nhost=gate\n[detection]\nminChanges=0\n", "數值不合"},
+                          Case{binary, "格式損壞"}, Case{"[window]\nsensitivity=1\n[mqtt]\nurl=http://broker\n", "數值不合"}}) {
+        Reloading r(good);
+        const std::string said = r.reloadedWith(c.text);
+        EXPECT_EQ(said, "重新讀取設定失敗，沿用目前的設定: " + r.file.string() + " (" + c.why + ")\r\n\n");
+        EXPECT_EQ(r.form().state.ScoreThreshold, 30) << c.why;
+        EXPECT_TRUE(r.form().guardsLight());
+        EXPECT_EQ(r.form().Edit1.text(), "localhost") << "nothing of a damaged file is taken";
+        EXPECT_EQ(contentsOf(r.file), c.text) << "left as it is, for its owner to mend";
+        EXPECT_FALSE(fs::exists(r.file.string() + ".bad"));
+    }
+    Reloading r(good);
+    std::ofstream(r.folder.path() / "ignore-zones.png") << "not a picture";
+    EXPECT_EQ(r.reloadedWith("[window]\nsensitivity=1\n"),
+              "重新讀取設定失敗，沿用目前的設定: " + (r.folder.path() / "ignore-zones.png").string() + " (無法讀取)\r\n\n");
+    EXPECT_EQ(r.form().state.ScoreThreshold, 30) << "neither file is taken while one cannot be";
+}
+
+TEST(SettingsReload, AChangedBrokerIsFollowedAsAPreferenceChosenIs)
+{
+    Reloading r("[window]\nsensitivity=5\n");
+    std::vector<MqttChoice> followed;
+    r.run->keeper->followMqtt = [&followed](const MqttChoice& chosen) { followed.push_back(chosen); };
+    const std::string file = "[window]\nsensitivity=5\n[mqtt]\nurl=mqtt://guard@broker.lan\nname=gate\n";
+    EXPECT_EQ(r.reloadedWith(file), "重新讀取設定：變更 MQTT 伺服器, MQTT 名稱\r\n\n");
+    const MqttChoice chosen{"mqtt://guard@broker.lan", "gate", ""};
+    EXPECT_EQ(followed, std::vector<MqttChoice>{chosen});
+    EXPECT_EQ(r.run->keeper->preferences().mqtt, chosen);
+    r.reloadedWith(file);
+    EXPECT_EQ(followed.size(), 1u) << "an unchanged broker is not reconnected";
+}
+
+TEST(SettingsReload, AnOptionOnTheCommandLineGoesOverTheFileAgain)
+{
+    CommandLine options;
+    options.given["detection/minChanges"] = "3";
+    options.firstCamera = "/dev/video2";
+    Reloading r("[window]\nsensitivity=5\n[detection]\nminChanges=5\n", options);
+    EXPECT_EQ(r.form().requiredChanges(), 3);
+    EXPECT_EQ(r.reloadedWith("[window]\nsensitivity=10\n[detection]\nminChanges=7\n[camera]\nsource=/dev/video0\n"),
+              "重新讀取設定：變更 門檻\r\n\n")
+        << "--camera goes over the file's camera as well";
+    EXPECT_EQ(r.form().requiredChanges(), 3);
+    EXPECT_EQ(r.form().state.ScoreThreshold, 30);
+}
+
+TEST(SettingsReload, AKeeperThatOnlyReadsNeverWritesTheFile)
+{
+    for (const std::string& text : {std::string("[window]\nhost=guard-pc\n[notes]\nkept=1\n"), std::string("junk"),
+                                    std::string()}) {
+        Reloading r(text);
+        if (text.empty())
+            fs::remove(r.file);
+        r.form().Edit1.setText("gate-pc");
+        r.run->keeper->choose({{7, 1.5}, 512, 3, "/opt/notify", "/opt/hook", true, true, 5, {}, 120});
+        r.run->keeper->saveIfChanged();
+        ASSERT_TRUE(r.run->keeper->waitUntilWritten(std::chrono::seconds(60)));
+        r.run->keeper->reload();
+        r.run->keeper->finish();
+        r.run.reset();
+        EXPECT_EQ(fs::exists(r.file), !text.empty());
+        EXPECT_EQ(contentsOf(r.file), text);
+        EXPECT_FALSE(fs::exists(r.file.string() + ".bad")) << "a damaged file is not moved aside either";
+    }
 }
 
 }  // namespace

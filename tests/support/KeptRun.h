@@ -25,10 +25,10 @@ struct KeptRun {
     std::string camera;  // what the cameras were set up with
     std::unique_ptr<SettingsKeeper> keeper;
 
-    KeptRun(const std::filesystem::path& path, CommandLine options = {})
+    KeptRun(const std::filesystem::path& path, CommandLine options = {}, SettingsUse use = SettingsUse::ReadWrite)
     {
         fx.form->FormCreate();
-        const FoundSettings found = findSettings(qPath(path), options.fresh);
+        const FoundSettings found = findSettings(qPath(path), options.fresh, use);
         camera = cameraToOpen(options, found);
         keeper = std::make_unique<SettingsKeeper>(found, options, *fx.form, messenger, hook);
     }

@@ -136,6 +136,38 @@ TEST(ServiceProgram, ACameraNotThereOrLostIsWaitedForWithoutStoppingTheSignsOfLi
     EXPECT_TRUE(endedNormally(*waiting)) << waiting->errors();
 }
 
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(ServiceProgram, SighupAppliesAChangedSettingAndADamagedFileKeepsTheOneInForce)
+{
+    ServiceHome user;
+    const fs::path settings = user.home.path() / "config/varnok/varnok.conf";
+    writeFile(settings, "[window]\nsensitivity=5\n");
+    const auto service = user.start({"--camera", "demo"}, "varnokd");
+    ASSERT_TRUE(user.manager.told("READY=1")) << service->errors();
+
+    writeFile(settings, "[window]\nsensitivity=9\n");
+    service->signal(SIGHUP);
+    ASSERT_TRUE(user.logged("重新讀取設定：變更 門檻")) << user.log();
+    EXPECT_TRUE(user.manager.told("RELOADING=1"));
+    EXPECT_TRUE(user.manager.toldStartingWith("MONOTONIC_USEC="));
+    EXPECT_TRUE(user.manager.told("READY=1", 2)) << "ready again once reloaded";
+
+    const std::string damaged("\x00\x01\xff\xfe junk", 11);
+    writeFile(settings, damaged);
+    service->signal(SIGHUP);
+    ASSERT_TRUE(user.logged("重新讀取設定失敗，沿用目前的設定")) << user.log();
+    EXPECT_EQ(countOf(user.log(), "重新讀取設定失敗"), 1u);
+    EXPECT_FALSE(service->ended()) << "a damaged file ends nothing";
+    service->signal(SIGTERM);
+    ASSERT_TRUE(endedNormally(*service)) << service->errors();
+    EXPECT_EQ(fileText(settings), damaged) << "the service never writes, nor moves, the administrator's file";
+}
+
 TEST(ServiceProgram, SigtermDuringACompressedRecordingLeavesItWhole)
 {
     ServiceHome user;

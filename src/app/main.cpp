@@ -7,6 +7,7 @@
 #include "host/MqttConnector.h"
 #include "window/QtCaptureDialogs.h"
 #include "widgets/QtDialogs.h"
+#include "host/QtCallPoster.h"
 #include "host/QtText.h"
 #include "host/QtTimerHost.h"
 #include "host/QtTranslations.h"
@@ -17,13 +18,13 @@
 #include "preferences/PreferencesDialog.h"
 #include "host/SettingsKeeper.h"
 #include "host/SingleInstance.h"
-#include "host/WatchedEventHook.h"
 #include "window/X11UserActivity.h"
 #include "zones/ZoneEditing.h"
 #include "capture/CameraCatalog.h"
 #include "capture/ThreadedSource.h"
 #include "events/EventIndex.h"
 #include "image/FrameMemory.h"
+#include "monitor/HookListener.h"
 #include "monitor/LogMessages.h"
 #include "monitor/WindowTexts.h"
 #include "record/RecordersLetGo.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv)
     QApplication::setFont(font);
 
     varnok::QtTimerHost timers;
+    varnok::QtCallPoster poster;
     varnok::SystemWallClock clock;
     varnok::QtDialogs dialogs;
     varnok::QtCaptureDialogs captureDialogs;
@@ -133,14 +135,13 @@ int main(int argc, char** argv)
     varnok::ProgramStarter starter;
     varnok::SpawnMessenger messenger(starter);
     varnok::ProgramEventHook hook(starter, "");
-    varnok::WatchedEventHook watchedHook(hook);
     varnok::ActivityLogFile logFile(stateFolder(), clock);
     logFile.removeOlderThan(kLogDaysKept);
     varnok::EventIndex eventIndex(stateFolder() / "events.sqlite");
     int status = 0;
     try {
-        varnok::TForm1 form({timers, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
-                             varnok::kDefaultDiskReserve, &watchedHook, &logFile, &starter.notes(), options.unattended,
+        varnok::TForm1 form({timers, poster, clock, dialogs, cameras, captureDialogs, activity, messenger, homeFolder(),
+                             varnok::kDefaultDiskReserve, &logFile, &starter.notes(), options.unattended,
                              &sleepGuard, &eventIndex});
         varnok::Quitter quitter(form, [&dialogs] { dialogs.closeAll(); });
         const auto quit = [&quitter, &deadline](std::string_view why) {
@@ -149,7 +150,7 @@ int main(int argc, char** argv)
         };
         quitOnSignal.onSignal = [&quit](int signal) { quit(varnok::signalReason(signal)); };
         varnok::MonitorWindow window(form, quit);
-        watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
+        varnok::HookListener hookListener(form, hook);
         dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
         form.FormCreate();
         varnok::SettingsKeeper settings(remembered, options, form, messenger, hook);

@@ -4,6 +4,8 @@
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
+#include <algorithm>
+
 namespace varnok {
 namespace {
 
@@ -54,6 +56,16 @@ void TForm1::logProgramNotes()
 bool TForm1::alertAllowed(const std::string& kind)
 {
     return cooldown_.allows(kind, localSeconds(services_.clock.localNow()));
+}
+
+void TForm1::addListener(EventListener& listener)
+{
+    listeners_.push_back(&listener);
+}
+
+void TForm1::removeListener(EventListener& listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
 }
 
 // A change is an alert, and cools down; files, and the camera going and

@@ -1,19 +1,7 @@
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
-#include <algorithm>
-
 namespace varnok {
-
-void TForm1::addListener(EventListener& listener)
-{
-    listeners_.push_back(&listener);
-}
-
-void TForm1::removeListener(EventListener& listener)
-{
-    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
-}
 
 void TForm1::useHomeBus(HomeBus* bus)
 {

@@ -132,17 +132,17 @@ TEST(MqttConnector, CommandsArrivingWhileTheLinkIsReplacedOrTheFormGoesAreFollow
     auto connector = std::make_unique<MqttConnector>(*fx->form, "9.9");
     MqttWatcher dashboard(broker.port(), "varnok/#", "dashboard");
     std::atomic<bool> stop{false};
-    // Without a camera, each monitoring command followed is one log line.
+    // Without a camera, each snapshot command followed is one log line.
     std::thread commands([&] {
         while (!stop) {
             for (const std::string& name : names)
-                dashboard.give(MqttTopics(name).setMonitoring(), "on");
+                dashboard.give(MqttTopics(name).setSnapshot(), "");
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     });
     const auto followed = [&] {
         fx->clock.runPosted();
-        return countOf(fx->form->Memo1.text(), std::string(logtext::kNoMonitoringWithoutCamera));
+        return countOf(fx->form->Memo1.text(), std::string(logtext::kNoSnapshotWithoutCamera));
     };
     for (int round = 0; round < 20; ++round) {
         connector->follow({url, names[round % 2], file.string()});

@@ -1,25 +1,12 @@
 #pragma once
 
-#include <cstdint>
-#include <memory>
+#include "alert/EventListener.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace varnok {
-
-// One event as the home-automation bus carries it: the same events as the
-// event hook, with the measures that made the response act.
-struct BusEvent {
-    std::string kind;   // change, snapshot, clip-start, ..., camera-back
-    std::string stamp;  // as in file names
-    std::string file;   // empty when the event made none
-    int score = 0;
-    int product = 0;
-    int scoreThreshold = 0;
-    int productThreshold = 0;
-
-    bool operator==(const BusEvent&) const = default;
-};
 
 // What a home-automation system asks the monitor to do.
 enum class BusCommand {
@@ -44,21 +31,34 @@ struct BusNote {
     bool operator==(const BusNote&) const = default;
 };
 
-using JpegBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+// Told on a bus's own thread that commands or notes wait to be taken. It
+// posts the taking to the window's thread, and is safe to call from any
+// thread, even once the form is gone.
+using BusWaiting = std::function<void()>;
 
 // Where the monitor tells a home-automation system what it does and sees,
-// and takes its commands. Every call returns at once, whatever the peer
-// does: nothing here waits for the network.
+// and takes its commands: a listener to the monitor's events like any other,
+// with the state besides. Every call returns at once, whatever the peer
+// does: nothing here waits for the network. Commands and notes that arrive
+// are told to the BusWaiting the bus was made with.
 //
 // Threads: all calls on the window's thread. What is handed over (the JPEG
 // bytes included) is shared with the bus's own thread, which may keep it
 // after the caller has gone.
-class HomeBus {
+class HomeBus : public EventListener {
 public:
-    virtual ~HomeBus() = default;
+    // The event, and the picture of one that begins a recording, since its
+    // file is not complete yet.
+    void eventHappened(const MonitorEvent& event, const EventPicture& picture) final
+    {
+        publishEvent(event);
+        if (picture)
+            publishSnapshot(picture());
+    }
+
     // monitoring, capturing, camera-lost or off; kept for whoever asks later.
     virtual void publishState(const std::string& state) = 0;
-    virtual void publishEvent(const BusEvent& event) = 0;
+    virtual void publishEvent(const MonitorEvent& event) = 0;
     // The latest snapshot or event thumbnail, once its file is complete.
     virtual void publishSnapshot(JpegBytes jpeg) = 0;
     // Commands and notes that arrived since the last call, oldest first.

@@ -12,11 +12,12 @@
 
 namespace varnok {
 
-MqttExchange::MqttExchange(MqttSettings settings, MqttTiming timing)
+MqttExchange::MqttExchange(MqttSettings settings, MqttTiming timing, BusWaiting waiting)
     : settings_(std::move(settings)),
       topics_(settings_.name),
       timing_(timing),
-      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      waiting_(std::move(waiting))
 {
     if (wakeFd_ < 0)
         throw std::runtime_error(std::string("eventfd: ") + std::strerror(errno));
@@ -43,22 +44,27 @@ void MqttExchange::keep(std::string topic, std::shared_ptr<const std::string> pa
 
 void MqttExchange::add(MqttMessage event)
 {
+    bool tell = false;
     {
         const std::lock_guard lock(mutex_);
         outbox_.add(std::move(event));
+        tell = outbox_.dropping() && firstWaiting();
     }
+    tellWaiting(tell);
     wake();
 }
 
 std::vector<BusCommand> MqttExchange::takeCommands()
 {
     const std::lock_guard lock(mutex_);
+    waitingTold_ = false;
     return std::exchange(commands_, {});
 }
 
 std::vector<BusNote> MqttExchange::takeNotes()
 {
     const std::lock_guard lock(mutex_);
+    waitingTold_ = false;
     if (const std::size_t dropped = outbox_.takeDropped(); dropped > 0)
         notes_.push_back({BusNote::Kind::Dropped, broker(), std::to_string(dropped)});
     return std::exchange(notes_, {});
@@ -100,14 +106,24 @@ void MqttExchange::waitBeforeRetry(std::chrono::milliseconds delay)
 
 void MqttExchange::note(BusNote note)
 {
-    const std::lock_guard lock(mutex_);
-    notes_.push_back(std::move(note));
+    bool tell = false;
+    {
+        const std::lock_guard lock(mutex_);
+        notes_.push_back(std::move(note));
+        tell = firstWaiting();
+    }
+    tellWaiting(tell);
 }
 
 void MqttExchange::commanded(BusCommand command)
 {
-    const std::lock_guard lock(mutex_);
-    commands_.push_back(command);
+    bool tell = false;
+    {
+        const std::lock_guard lock(mutex_);
+        commands_.push_back(command);
+        tell = firstWaiting();
+    }
+    tellWaiting(tell);
 }
 
 void MqttExchange::connectionMade()
@@ -149,6 +165,17 @@ void MqttExchange::finished()
         finished_ = true;
     }
     changed_.notify_all();
+}
+
+bool MqttExchange::firstWaiting()
+{
+    return !std::exchange(waitingTold_, true);
+}
+
+void MqttExchange::tellWaiting(bool now)
+{
+    if (now && waiting_)
+        waiting_();
 }
 
 void MqttExchange::wake()

@@ -17,13 +17,18 @@ namespace varnok {
 // What the window's thread and a link's thread share: the outbox, the
 // commands and notes that came in, the stop and the wake-up.
 //
+// `waiting` is told once when commands or notes come in (dropped events are
+// a note), and again only after they were taken, from the thread that saw
+// them, outside the lock.
+//
 // Threads: every call is safe from any thread and waits on nothing but the
 // short lock, except waitBeforeRetry() and waitUntilFinished(). Shared by
 // the link and its thread, so that a thread held by the network (a name
-// lookup that does not answer) can be left to end alone.
+// lookup that does not answer) can be left to end alone; so is `waiting`,
+// which must be safe to call after the form is gone.
 class MqttExchange {
 public:
-    MqttExchange(MqttSettings settings, MqttTiming timing);
+    MqttExchange(MqttSettings settings, MqttTiming timing, BusWaiting waiting);
     ~MqttExchange();
     MqttExchange(const MqttExchange&) = delete;
     MqttExchange& operator=(const MqttExchange&) = delete;
@@ -59,17 +64,22 @@ public:
 
 private:
     void wake();
+    // Under the lock: whether `waiting` is to be told now.
+    bool firstWaiting();
+    void tellWaiting(bool now);
 
     const MqttSettings settings_;
     const MqttTopics topics_;
     const MqttTiming timing_;
     const int wakeFd_;  // an eventfd: the window's thread rings, the link's thread listens
+    const BusWaiting waiting_;
 
     std::mutex mutex_;  // guards what follows
     std::condition_variable changed_;
     MqttOutbox outbox_;
     std::vector<BusCommand> commands_;
     std::vector<BusNote> notes_;
+    bool waitingTold_ = false;  // since the last take
     bool stopping_ = false;
     bool finished_ = false;
 };

@@ -51,8 +51,8 @@ void serveUntilStopped(MqttExchange& exchange)
 
 }  // namespace
 
-MqttLink::MqttLink(MqttSettings settings, Timing timing)
-    : exchange_(std::make_shared<MqttExchange>(std::move(settings), timing))
+MqttLink::MqttLink(MqttSettings settings, Timing timing, BusWaiting waiting)
+    : exchange_(std::make_shared<MqttExchange>(std::move(settings), timing, std::move(waiting)))
 {
     initialiseLibrary();
     const MqttTopics& topics = exchange_->topics();
@@ -79,7 +79,7 @@ void MqttLink::publishState(const std::string& state)
     exchange_->keep(exchange_->topics().state(), std::make_shared<const std::string>(state));
 }
 
-void MqttLink::publishEvent(const BusEvent& event)
+void MqttLink::publishEvent(const MonitorEvent& event)
 {
     exchange_->add({exchange_->topics().event(), std::make_shared<const std::string>(eventJson(event)), false});
 }

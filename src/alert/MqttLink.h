@@ -31,14 +31,15 @@ class MqttLink : public HomeBus {
 public:
     using Timing = MqttTiming;
 
-    explicit MqttLink(MqttSettings settings, Timing timing);
-    explicit MqttLink(MqttSettings settings) : MqttLink(std::move(settings), Timing{}) {}
+    // `waiting` is told on the link's thread, see MqttExchange.
+    MqttLink(MqttSettings settings, Timing timing, BusWaiting waiting = {});
+    MqttLink(MqttSettings settings, BusWaiting waiting) : MqttLink(std::move(settings), Timing{}, std::move(waiting)) {}
     ~MqttLink() override;
     MqttLink(const MqttLink&) = delete;
     MqttLink& operator=(const MqttLink&) = delete;
 
     void publishState(const std::string& state) override;
-    void publishEvent(const BusEvent& event) override;
+    void publishEvent(const MonitorEvent& event) override;
     void publishSnapshot(JpegBytes jpeg) override;
     std::vector<BusCommand> takeCommands() override;
     std::vector<BusNote> takeNotes() override;

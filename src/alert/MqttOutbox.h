@@ -48,6 +48,7 @@ public:
     std::size_t inFlight() const { return unacknowledged_.size(); }
     // Events left out since the last call because too many waited.
     std::size_t takeDropped();
+    bool dropping() const { return dropped_ > 0; }
 
 private:
     void keepNewestEvents();

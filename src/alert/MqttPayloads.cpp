@@ -46,7 +46,7 @@ DiscoveryMessage entity(const MqttTopics& topics, const std::string& version, co
 
 }  // namespace
 
-std::string eventJson(const BusEvent& event)
+std::string eventJson(const MonitorEvent& event)
 {
     return "{" + text("kind", event.kind) + "," + text("stamp", event.stamp) + "," +
            field("file", event.file.empty() ? "null" : jsonString(event.file)) + "," + number("score", event.score) +

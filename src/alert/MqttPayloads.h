@@ -14,7 +14,7 @@ inline constexpr const char* kOffline = "offline";
 // {"kind":..., "stamp":..., "file":..., "score":..., "product":...,
 //  "scoreThreshold":..., "productThreshold":...}; file is null when the
 // event made none.
-std::string eventJson(const BusEvent& event);
+std::string eventJson(const MonitorEvent& event);
 
 // One Home Assistant discovery message: retained under homeassistant/.
 struct DiscoveryMessage {

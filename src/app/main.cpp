@@ -63,7 +63,6 @@ int runWindow(varnok::MonitorHost& host, varnok::QtDialogs& dialogs, varnok::Qui
     const auto quit = [&host](std::string_view why) { host.quit(why); };
     caught.onSignal = [&quit](int signal) { quit(varnok::signalReason(signal)); };
     varnok::MonitorWindow window(host.form, quit);
-    host.watchedHook.watcher = [&window](const std::vector<std::string>& event) { window.eventHappened(event); };
     dialogs.showDesktopNotice = [&window](const QString& title, const QString& text) { window.notify(title, text); };
     host.begin();
     varnok::SettingsKeeper& settings = *host.settings;

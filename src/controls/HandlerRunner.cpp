@@ -4,8 +4,9 @@
 
 namespace varnok {
 
-HandlerRunner::HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback)
-    : dialogs_(dialogs), title_(std::move(title)), fallback_(std::move(fallback))
+HandlerRunner::HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback,
+                             std::function<void()> afterEach)
+    : dialogs_(dialogs), title_(std::move(title)), fallback_(std::move(fallback)), afterEach_(std::move(afterEach))
 {
 }
 
@@ -21,6 +22,7 @@ void HandlerRunner::run(const std::function<void()>& handler) noexcept
     } catch (...) {
         report("Unknown error");
     }
+    follow();
 }
 
 void HandlerRunner::runToFallback(const std::function<void()>& handler) noexcept
@@ -28,6 +30,20 @@ void HandlerRunner::runToFallback(const std::function<void()>& handler) noexcept
     try {
         handler();
     } catch (const QuietAbort&) {
+    } catch (const std::exception& error) {
+        toFallback(error.what());
+    } catch (...) {
+        toFallback("Unknown error");
+    }
+    follow();
+}
+
+void HandlerRunner::follow() noexcept
+{
+    if (!afterEach_)
+        return;
+    try {
+        afterEach_();
     } catch (const std::exception& error) {
         toFallback(error.what());
     } catch (...) {

@@ -31,9 +31,13 @@ public:
 // application title; the program goes on. While that box is open, further
 // errors go to the fallback only, not to a second box. A NoticeError's box
 // does not wait.
+//
+// `afterEach`, when given, runs after every handler, however it ended: the
+// one place that sees every change the handlers make.
 class HandlerRunner {
 public:
-    HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback);
+    HandlerRunner(Dialogs& dialogs, std::string title, std::function<void(std::string_view)> fallback,
+                  std::function<void()> afterEach = {});
 
     void run(const std::function<void()>& handler) noexcept;
     // As run, for when nobody is left to close a box (the program is
@@ -41,6 +45,7 @@ public:
     void runToFallback(const std::function<void()>& handler) noexcept;
 
 private:
+    void follow() noexcept;
     void report(const std::string& message) noexcept;
     void tell(const std::string& message) noexcept;
     void toFallback(const std::string& message) noexcept;
@@ -48,6 +53,7 @@ private:
     Dialogs& dialogs_;
     std::string title_;
     std::function<void(std::string_view)> fallback_;
+    std::function<void()> afterEach_;
     bool boxOpen_ = false;
 };
 

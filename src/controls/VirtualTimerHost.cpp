@@ -55,6 +55,7 @@ VirtualTimerHost::Entry* VirtualTimerHost::nextDue(std::int64_t until) const
 void VirtualTimerHost::advance(std::int64_t ms)
 {
     const std::int64_t until = now_ + ms;
+    runPosted();
     while (Entry* entry = nextDue(until)) {
         now_ = std::max(now_, entry->due);
         entry->due += entry->interval;
@@ -63,8 +64,27 @@ void VirtualTimerHost::advance(std::int64_t ms)
         // Keep the callback alive even if the handler destroys its own timer.
         const auto onElapsed = entry->onElapsed;
         onElapsed();
+        runPosted();
     }
     now_ = std::max(now_, until);
+}
+
+void VirtualTimerHost::post(std::function<void()> call)
+{
+    const std::lock_guard lock(postedMutex_);
+    posted_.push_back(std::move(call));
+}
+
+int VirtualTimerHost::runPosted()
+{
+    std::vector<std::function<void()>> calls;
+    {
+        const std::lock_guard lock(postedMutex_);
+        calls.swap(posted_);
+    }
+    for (const std::function<void()>& call : calls)
+        call();
+    return static_cast<int>(calls.size());
 }
 
 LocalTime VirtualTimerHost::localNow() const

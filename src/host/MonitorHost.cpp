@@ -25,8 +25,8 @@ MonitorHost::MonitorHost(Startup& startup, ProgramFaces faces)
     : cameras(cameraToOpen(startup.options, startup.remembered)),
       logFile(oldLinesRemoved(ActivityLogFile(startup.folders.state, clock))),
       eventIndex(startup.folders.state / "events.sqlite"),
-      form({timers, clock, faces.dialogs, cameras, faces.captureDialogs, faces.activity, messenger,
-            startup.folders.defaultSaveFolder, kDefaultDiskReserve, &watchedHook, &logFile, &starter.notes(),
+      form({timers, poster, clock, faces.dialogs, cameras, faces.captureDialogs, faces.activity, messenger,
+            startup.folders.defaultSaveFolder, kDefaultDiskReserve, &logFile, &starter.notes(),
             startup.options.unattended, &sleepGuard, &eventIndex}),
       quitter(form, std::move(faces.closeAll)),
       startup_(startup)

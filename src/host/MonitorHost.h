@@ -8,13 +8,14 @@
 #include "events/EventIndex.h"
 #include "host/DBusSleepGuard.h"
 #include "host/MqttConnector.h"
+#include "host/QtCallPoster.h"
 #include "host/QtTimerHost.h"
 #include "host/Quitter.h"
 #include "host/SettingsKeeper.h"
 #include "host/Startup.h"
-#include "host/WatchedEventHook.h"
 #include "host/ZoneKeeper.h"
 #include "monitor/ActivityLogFile.h"
+#include "monitor/HookListener.h"
 #include "monitor/TForm1.h"
 
 #include <functional>
@@ -56,16 +57,17 @@ public:
     int run();
 
     QtTimerHost timers;
+    QtCallPoster poster;
     SystemWallClock clock;
     CameraCatalog cameras;
     DBusSleepGuard sleepGuard;
     ProgramStarter starter;
     SpawnMessenger messenger{starter};
     ProgramEventHook hook{starter, ""};
-    WatchedEventHook watchedHook{hook};
     ActivityLogFile logFile;
     EventIndex eventIndex;
     TForm1 form;
+    HookListener hookListener{form, hook};
     Quitter quitter;
     std::optional<SettingsKeeper> settings;
     std::optional<MqttConnector> mqtt;

@@ -33,9 +33,9 @@ std::optional<MqttAddress> addressIn(const std::string& url, TForm1& form)
 
 }  // namespace
 
-std::unique_ptr<HomeBus> MqttConnector::makeMqttLink(MqttSettings settings)
+std::unique_ptr<HomeBus> MqttConnector::makeMqttLink(MqttSettings settings, BusWaiting waiting)
 {
-    return std::make_unique<MqttLink>(std::move(settings));
+    return std::make_unique<MqttLink>(std::move(settings), std::move(waiting));
 }
 
 MqttConnector::MqttConnector(TForm1& form, std::string version, LinkMaker makeLink)
@@ -136,7 +136,8 @@ void MqttConnector::forgetPassword()
 void MqttConnector::start(std::string password)
 {
     replaceLink(makeLink_({address_->tls, address_->host, address_->port, address_->user, std::move(password),
-                           choice_.name.empty() ? defaultMqttName() : choice_.name, version_}));
+                           choice_.name.empty() ? defaultMqttName() : choice_.name, version_},
+                          form_.busWaiting()));
 }
 
 // The form takes the new link first, so that it never holds one that is

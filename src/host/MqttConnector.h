@@ -27,10 +27,14 @@ namespace varnok {
 // anonymously: a password file beside it is not read, and the log says so.
 //
 // Threads: the window's. Owns the link, which runs a thread of its own, and
-// lets go of it on another, where it says goodbye.
+// lets go of it on another, where it says goodbye. The link's thread tells
+// the form of commands through the form's busWaiting(), which is safe
+// however long that thread outlives the link, the connector or the form;
+// the form's bus is always a link the connector still owns.
 class MqttConnector {
 public:
-    using LinkMaker = std::function<std::unique_ptr<HomeBus>(MqttSettings)>;
+    // A link for these settings, telling `waiting` of what comes in.
+    using LinkMaker = std::function<std::unique_ptr<HomeBus>(MqttSettings, BusWaiting waiting)>;
     // Where the password comes from, for the preferences to tell.
     enum class PasswordPlace {
         None,     // no broker, or none stored for this one
@@ -40,7 +44,7 @@ public:
         Asking,   // the keyring has not answered yet
     };
 
-    static std::unique_ptr<HomeBus> makeMqttLink(MqttSettings settings);
+    static std::unique_ptr<HomeBus> makeMqttLink(MqttSettings settings, BusWaiting waiting);
 
     // `version` is the program's, for the home-automation device.
     MqttConnector(TForm1& form, std::string version, LinkMaker makeLink = makeMqttLink);

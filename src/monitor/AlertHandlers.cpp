@@ -1,9 +1,21 @@
 #include "alert/AlertCommand.h"
 #include "events/EventTimes.h"
+#include "events/Thumbnail.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
+#include <algorithm>
+
 namespace varnok {
+namespace {
+
+// The events whose file has only begun.
+bool beginsRecording(std::string_view event)
+{
+    return event == "clip-start" || event == "recording-start";
+}
+
+}  // namespace
 
 // While messages are on, the alert host and text are locked in.
 void TForm1::CheckBox1Click()
@@ -46,24 +58,43 @@ bool TForm1::alertAllowed(const std::string& kind)
     return cooldown_.allows(kind, localSeconds(services_.clock.localNow()));
 }
 
-// A hook that cannot be started is said once, until it starts again. A
-// change is an alert, and cools down; files, and the camera going and coming
-// back, are always told, so that the last word on the camera is the truth.
+void TForm1::addListener(EventListener& listener)
+{
+    listeners_.push_back(&listener);
+}
+
+void TForm1::removeListener(EventListener& listener)
+{
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &listener), listeners_.end());
+}
+
+// A change is an alert, and cools down; files, and the camera going and
+// coming back, are always told, so that the last word on the camera is the
+// truth.
 void TForm1::tellEvent(std::string_view event, std::string_view stamp, const std::string& file)
 {
     indexEvent(event, file);
     if (event == "change" && !alertAllowed("change"))
         return;
-    tellBus(event, stamp, file);
-    if (!services_.eventHook)
-        return;
-    std::vector<std::string> words{std::string(event), std::string(stamp)};
-    if (!file.empty())
-        words.push_back(file);
-    const std::optional<StartFailure> failure = services_.eventHook->tell(words);
-    if (failure && !hookFailureLogged_)
-        log(logtext::eventHookFailed(*failure));
-    hookFailureLogged_ = failure.has_value();
+    const MonitorEvent told{std::string(event),   std::string(stamp),    file, state.ChangeScore, state.ChangeProduct,
+                            state.ScoreThreshold, state.ProductThreshold};
+    const EventPicture picture = beginsRecording(event) ? eventPicture() : EventPicture{};
+    // A listener may leave the list while it is told.
+    for (EventListener* listener : std::vector<EventListener*>(listeners_))
+        listener->eventHappened(told, picture);
+}
+
+// The picture that started a recording, as a thumbnail, since its file is
+// not complete yet; made once, for the first listener that asks.
+EventPicture TForm1::eventPicture() const
+{
+    if (measuredFrame_.width() <= 0)
+        return {};
+    return [frame = &measuredFrame_, made = std::make_shared<JpegBytes>()] {
+        if (!*made)
+            *made = std::make_shared<const std::vector<std::uint8_t>>(thumbnailJpeg(*frame));
+        return *made;
+    };
 }
 
 }  // namespace varnok

@@ -1,38 +1,33 @@
-#include "events/Thumbnail.h"
 #include "monitor/LogMessages.h"
 #include "monitor/TForm1.h"
 
 namespace varnok {
-namespace {
-
-// Commands and a changed state reach the bus within this.
-constexpr int kBusPollMs = 500;
-
-// The events whose file has only begun: the bus gets the picture that
-// started it, as a thumbnail, since the file is not complete.
-bool beginsRecording(std::string_view event)
-{
-    return event == "clip-start" || event == "recording-start";
-}
-
-}  // namespace
 
 void TForm1::useHomeBus(HomeBus* bus)
 {
+    if (bus_)
+        removeListener(*bus_);
     bus_ = bus;
     busStateTold_.clear();
-    if (!bus_) {
-        busPoll_->stop();
+    if (!bus_)
         return;
-    }
-    pollHomeBus();
-    busPoll_->start(kBusPollMs);
+    addListener(*bus_);
+    publishBusState();
+}
+
+// The call captures the form, and runs only while the form's poster lives,
+// that is while the form does.
+BusWaiting TForm1::busWaiting()
+{
+    return [door = busPoster_.share(), this] { door->post([this] { runEvent([this] { followHomeBus(); }); }); };
 }
 
 // Many snapshot commands at once make one snapshot, taken last, so that a
 // file that cannot be written leaves the other commands followed.
-void TForm1::pollHomeBus()
+void TForm1::followHomeBus()
 {
+    if (!bus_)
+        return;
     for (const BusNote& note : bus_->takeNotes())
         log(logtext::busNote(note));
     bool snapshotAsked = false;
@@ -42,13 +37,14 @@ void TForm1::pollHomeBus()
         else
             followBusCommand(command);
     }
-    publishBusState();
     if (snapshotAsked)
         followBusCommand(BusCommand::SnapshotNow);
 }
 
 void TForm1::publishBusState()
 {
+    if (!bus_)
+        return;
     if (const std::string now = busState(); now != busStateTold_) {
         bus_->publishState(now);
         busStateTold_ = now;
@@ -86,16 +82,6 @@ std::string TForm1::busState() const
     if (cameraLost_)
         return "camera-lost";
     return CheckBox2.checked() ? "monitoring" : "capturing";
-}
-
-void TForm1::tellBus(std::string_view event, std::string_view stamp, const std::string& file)
-{
-    if (!bus_)
-        return;
-    bus_->publishEvent({std::string(event), std::string(stamp), file, state.ChangeScore, state.ChangeProduct,
-                        state.ScoreThreshold, state.ProductThreshold});
-    if (beginsRecording(event) && measuredFrame_.width() > 0)
-        bus_->publishSnapshot(std::make_shared<const std::vector<std::uint8_t>>(thumbnailJpeg(measuredFrame_)));
 }
 
 }  // namespace varnok

@@ -17,7 +17,8 @@ constexpr int kRefusalsToldEveryMs = 60 * 1000;
 TForm1::TForm1(FormServices services)
     : Form1Controls(services.defaultSaveFolder),
       services_(std::move(services)),
-      runner_(services_.dialogs, std::string(kApplicationTitle), [this](std::string_view message) { log(message); }),
+      runner_(services_.dialogs, std::string(kApplicationTitle), [this](std::string_view message) { log(message); },
+              [this] { publishBusState(); }),
       clipPace_(services_.timers.createSlot([this] { runner_.run([this] { clipTick(); }); })),
       unattendedStart_(services_.timers.createSlot([this] {
           unattendedStart_->stop();
@@ -35,7 +36,6 @@ TForm1::TForm1(FormServices services)
       sweepPoll_(services_.timers.createSlot([this] { runner_.run([this] { logSweeps(); }); })),
       sweepHourly_(services_.timers.createSlot([this] { runner_.run([this] { sweepOldFiles(); }); })),
       indexPoll_(services_.timers.createSlot([this] { runner_.run([this] { logIndexTroubles(); }); })),
-      busPoll_(services_.timers.createSlot([this] { runEvent([this] { pollHomeBus(); }); })),
       recordingEndPoll_(services_.timers.createSlot([this] { settleFinishedRecordings(); })),
       reserveRefusals_(services_.timers, kRefusalsToldEveryMs,
                        [this](int leftOut) { log(logtext::recordingsRefused(leftOut)); }),

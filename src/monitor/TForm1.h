@@ -1,15 +1,17 @@
 #pragma once
 
 #include "alert/AlertCooldown.h"
-#include "alert/EventHook.h"
+#include "alert/EventListener.h"
 #include "alert/HomeBus.h"
 #include "alert/Messenger.h"
 #include "capture/CaptureDialogs.h"
 #include "capture/FrameSource.h"
+#include "controls/CallPoster.h"
 #include "controls/Dialogs.h"
 #include "controls/EventGate.h"
 #include "controls/HandlerRunner.h"
 #include "controls/LocalTime.h"
+#include "controls/ScopedPoster.h"
 #include "controls/TTimer.h"
 #include "controls/ThrottledNote.h"
 #include "controls/TimerHost.h"
@@ -36,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnok {
 
@@ -46,6 +49,8 @@ inline constexpr std::int32_t kClipFramesPerSecond = 10;
 // What the monitor window needs from its surroundings.
 struct FormServices {
     TimerHost& timers;
+    // Runs calls from other threads (a bus's) on the window's thread; outlives the form.
+    CallPoster& poster;
     WallClock& clock;
     Dialogs& dialogs;
     SourceCatalog& cameras;
@@ -56,8 +61,6 @@ struct FormServices {
     std::string defaultSaveFolder;
     // Free bytes that recordings and snapshots leave on the save folder's disk.
     std::uint64_t diskReserve = kDefaultDiskReserve;
-    // Told of every change seen and every file written, when there is one.
-    EventHook* eventHook = nullptr;
     // Keeps the activity log on disk, when there is one.
     ActivityLogFile* logFile = nullptr;
     // What befell the messenger and the hook after they were started, when
@@ -74,7 +77,9 @@ struct FormServices {
 // handlers, each named after its control and event. Handlers are defined in
 // one file per subsystem beside this one. Everything runs on the UI thread;
 // the repair and the retention sweep work on threads of their own, with
-// copies of what they need (BackgroundRepair, BackgroundSweep).
+// copies of what they need (BackgroundRepair, BackgroundSweep). Other
+// threads reach the form only through calls posted by busWaiting(), which
+// are dropped once the form is gone.
 class TForm1 : public Form1Controls {
 public:
     explicit TForm1(FormServices services);
@@ -189,10 +194,20 @@ public:
     void requireChanges(int count);
     int requiredChanges() const { return filter_.requiredChanges(); }
 
-    // Home automation (HomeBusHandlers): the bus the monitor tells its state,
-    // events and snapshots, and takes commands from as if from the window's
-    // controls; none by default. The bus must outlive its use.
+    // Told of every change seen and every file written, in the order they
+    // joined; each leaves the list before it goes.
+    void addListener(EventListener& listener);
+    void removeListener(EventListener& listener);
+
+    // Home automation (HomeBusHandlers): the bus the monitor tells its state
+    // as it changes, and takes commands from as if from the window's
+    // controls; none by default. It joins the listeners while in use, and
+    // must outlive its use.
     void useHomeBus(HomeBus* bus);
+    // For a bus made to serve this form: posts the taking of its commands
+    // and notes to the window's thread. Safe from any thread, and after the
+    // form is gone, when it does nothing.
+    BusWaiting busWaiting();
     // Alerts of one kind (the messenger's two, and the change event for the
     // hook and the bus) go at most once per this many seconds; other events
     // are always told. 0 lets every one go.
@@ -257,8 +272,9 @@ private:
     void sendWarningOnce();
     void reportMessengerFailure(const std::optional<StartFailure>& failure);
     void logProgramNotes();
-    // Tells the event hook: the event's name, the stamp, the file if any.
+    // Tells the listeners: the event's name, the stamp, the file if any.
     void tellEvent(std::string_view event, std::string_view stamp, const std::string& file = {});
+    EventPicture eventPicture() const;
     std::string stampNow() const;
     // The mode a change starts: the first ticked of snapshots, clip, compressed.
     RecordingMode firstTickedMode() const;
@@ -331,11 +347,11 @@ private:
     void logIndexTroubles();
 
     // Home automation (HomeBusHandlers).
-    void pollHomeBus();
+    void followHomeBus();
+    // After every handler: the bus hears the state once it changed.
     void publishBusState();
     void followBusCommand(BusCommand command);
     std::string busState() const;
-    void tellBus(std::string_view event, std::string_view stamp, const std::string& file);
     bool alertAllowed(const std::string& kind);
 
     // Fewer false alarms (FalseAlarmHandlers).
@@ -358,7 +374,6 @@ private:
     bool windowHidden_ = false;
     bool cameraLost_ = false;
     bool lossBoxShown_ = false;
-    bool hookFailureLogged_ = false;
     // The program is ending: nothing starts in the background that could not
     // be told in the log before the end.
     bool quitting_ = false;
@@ -374,6 +389,7 @@ private:
     RetentionLimits retention_;
     int preRollSeconds_ = 0;
     bool keepScreenOn_ = false;
+    std::vector<EventListener*> listeners_;
     HomeBus* bus_ = nullptr;
     std::string busStateTold_;
     AlertCooldown cooldown_;
@@ -383,7 +399,6 @@ private:
     std::optional<EventTracker> tracker_;  // with an index
     Frame24 measuredFrame_;                // the picture of the latest measurement
     std::unique_ptr<TimerHost::Slot> indexPoll_;
-    std::unique_ptr<TimerHost::Slot> busPoll_;
     GreyPicture paintedZones_;
     IgnoreMask ignoreMask_;  // the painted zones at the size last measured
     ChangeFilter filter_;
@@ -401,6 +416,10 @@ public:
     TTimer Timer5{services_.timers, 10000, false, timerEvent(&TForm1::Timer5, &TForm1::Timer5Timer)};
     TTimer Timer6{services_.timers, 1000, false, timerEvent(&TForm1::Timer6, &TForm1::Timer6Timer)};
     TTimer Timer7{services_.timers, 250, true, displayEvent(&TForm1::Timer7Timer)};
+
+private:
+    // Last, so that it goes first: no posted call finds the form half gone.
+    ScopedPoster busPoster_{services_.poster};
 };
 
 }  // namespace varnok

@@ -33,6 +33,7 @@ MonitorWindow::MonitorWindow(TForm1& form, std::function<void(std::string_view)>
     buildControls();
 
     sinceStart_.start();
+    form_.addListener(*this);
     if (!form.TrayIcon1.Visible)
         return;
     tray_ = std::make_unique<TrayIcon>(
@@ -49,9 +50,9 @@ MonitorWindow::MonitorWindow(TForm1& form, std::function<void(std::string_view)>
     trayRefresh_.start(kTrayRefreshMs);
 }
 
-void MonitorWindow::eventHappened(const std::vector<std::string>& event)
+void MonitorWindow::eventHappened(const MonitorEvent& event, const EventPicture&)
 {
-    const std::optional<QString> notice = notices_.noticeFor(event, sinceStart_.elapsed(), !isVisible());
+    const std::optional<QString> notice = notices_.noticeFor(eventWords(event), sinceStart_.elapsed(), !isVisible());
     if (notice)
         notify(QStringLiteral("偵測到變化"), *notice);
 }
@@ -62,7 +63,10 @@ void MonitorWindow::notify(const QString& title, const QString& text)
         tray_->notify(title, text);
 }
 
-MonitorWindow::~MonitorWindow() = default;
+MonitorWindow::~MonitorWindow()
+{
+    form_.removeListener(*this);
+}
 
 void MonitorWindow::offerPreferences(std::function<void()> open)
 {

@@ -20,7 +20,8 @@ namespace varnok {
 // The monitor window on screen: a fixed-size window holding a widget for
 // every visible control of the form, and the tray icon. It only mirrors the
 // form and forwards the operator's actions. Closing it ends the program.
-class MonitorWindow : public QWidget {
+// It listens to the form's events from its making to its end.
+class MonitorWindow : public QWidget, public EventListener {
 public:
     // `quit` ends the program, given why; without it the window only hides.
     explicit MonitorWindow(TForm1& form, std::function<void(std::string_view why)> quit = {});
@@ -30,9 +31,9 @@ public:
     // window, or, minimized, keeps it in the notification area (minimised
     // where there is none).
     void showFirstTime(bool minimized = false);
-    // An event of the event hook: while hidden in the notification area, a
-    // change that starts a recording is told there.
-    void eventHappened(const std::vector<std::string>& event);
+    // While hidden in the notification area, a change that starts a
+    // recording is told there.
+    void eventHappened(const MonitorEvent& event, const EventPicture& picture) override;
     // A notice in the notification area, when there is one.
     void notify(const QString& title, const QString& text);
     void restoreFromTray();

@@ -64,7 +64,7 @@ protected:
     std::vector<BusNote> notes;
 };
 
-BusEvent changeEvent(int score)
+MonitorEvent changeEvent(int score)
 {
     return {"change", "2026-12-17(10-00-00)", "", score, score * 2, 12, 24};
 }

@@ -123,7 +123,7 @@ TEST(CompressedRecording, ClosingTheWindowCompletesTheFile)
     run.someoneWalksIn();
     ASSERT_TRUE(run.recorderTook(9));
     const auto files = run.files();
-    run.form.reset();  // the program ends
+    run.endForm();  // the program ends
     ASSERT_TRUE(waitForRecordersLetGo(60s)) << "as the program waits before it ends";
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(decodeErrors(files[0]), "");

@@ -2,6 +2,7 @@
 // it does at its commands, and how often its alerts go.
 #include "alert/MqttLink.h"
 #include "monitor/LogMessages.h"
+#include "support/Eventually.h"
 #include "support/MonitoringFixture.h"
 #include "support/MqttBroker.h"
 #include "support/MqttWatcher.h"
@@ -37,7 +38,7 @@ struct BusRun : Monitoring {
         watcher = std::make_unique<MqttWatcher>(broker.port(), "varnok/#", "dashboard", true);
         link = std::make_unique<MqttLink>(
             MqttSettings{false, "127.0.0.1", broker.port(), MqttBroker::kUser, MqttBroker::kPassword, "desk", "1"},
-            MqttLink::Timing{50ms, 400ms, std::chrono::seconds(5), 2000ms});
+            MqttLink::Timing{50ms, 400ms, std::chrono::seconds(5), 2000ms}, form->busWaiting());
         form->useHomeBus(link.get());
     }
     ~BusRun()
@@ -148,6 +149,28 @@ TEST(HomeBus, CommandsWorkTheWindowsOwnControls)
         [&] { return countOf(run.form->Memo1.text(), std::string(logtext::kNoMonitoringWithoutCamera)) == 1; }, 60s));
     EXPECT_EQ(countOf(run.form->Memo1.text(), std::string(logtext::kNoSnapshotWithoutCamera)), 1u);
     EXPECT_EQ(run.snapshots().size(), 1u);
+}
+
+// What the broker's thread receives is posted to the window's thread and
+// followed there at once, and a state a handler changed goes out after it:
+// no timer of the form elapses meanwhile.
+TEST(HomeBus, ACommandIsFollowedAndTheStateToldWithoutATimerTick)
+{
+    BusRun run;
+    run.monitorQuietRoom();
+    ASSERT_TRUE(run.heardState("monitoring"));
+    const std::int64_t stopped = run.clock.nowMs();
+
+    run.watcher->give(run.topics.setMonitoring(), "off");
+    ASSERT_TRUE(eventually([&] {
+        run.clock.runPosted();
+        return !run.form->CheckBox2.checked();
+    }));
+    EXPECT_TRUE(eventually([&] { return run.watcher->hears(run.topics.state(), "capturing"); }));
+
+    run.pressStartStop();
+    EXPECT_TRUE(eventually([&] { return run.watcher->hears(run.topics.state(), "off"); }));
+    EXPECT_EQ(run.clock.nowMs(), stopped) << "the virtual clock stood still";
 }
 
 TEST(HomeBus, ABrokerRestartedMidRunGetsTheEventsItMissed)

@@ -38,7 +38,7 @@ TEST(StatusBar, MidnightShowsHourZeroWithinARefresh)
     ScriptedCatalog cameras;
     CountedActivity activity;
     RecordedMessenger messenger;
-    TForm1 form{{clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder}};
+    TForm1 form{{clock, clock, clock, dialogs, cameras, dialogs, activity, messenger, kHomeFolder}};
     clock.advance(250);  // 00:00:00.150 on the 6th
     EXPECT_EQ(form.StatusBar1.panelText(0), "2008年03月06日00點00分00秒");
 }

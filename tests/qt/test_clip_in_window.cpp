@@ -1,6 +1,7 @@
 // A clip recorded in the real window with real timers: it takes its time
 // while the window goes on painting and the operator's clicks wait for it.
 #include "window/MonitorWindow.h"
+#include "host/QtCallPoster.h"
 #include "host/QtTimerHost.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeOutside.h"
@@ -33,6 +34,7 @@ protected:
 TEST(ClipInWindow, TheClipTakesItsSecondWhileThePreviewPaintsAndAClickWaits)
 {
     QtTimerHost timers;
+    QtCallPoster poster;
     SystemWallClock clock;
     FakeDialogs dialogs;
     ScriptedCatalog cameras;
@@ -45,7 +47,7 @@ TEST(ClipInWindow, TheClipTakesItsSecondWhileThePreviewPaintsAndAClickWaits)
     camera->produce = [&](int n) { return ScriptedFeed::greyFrame(camera->size, static_cast<std::uint8_t>(n)); };
     camera->liveClock = [&] { return cameraClock.elapsed(); };
 
-    TForm1 form({timers, clock, dialogs, cameras, dialogs, activity, messenger, folder.path().string() + "/", 0});
+    TForm1 form({timers, poster, clock, dialogs, cameras, dialogs, activity, messenger, folder.path().string() + "/", 0});
     MonitorWindow window(form);
     form.FormCreate();
     window.showFirstTime();

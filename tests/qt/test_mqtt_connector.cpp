@@ -2,12 +2,19 @@
 // as the choice changes, with the password from its file. The keyring's
 // part is in test_mqtt_keyring.cpp, on a bus of its own.
 #include "alert/MqttTopics.h"
+#include "monitor/LogMessages.h"
 #include "support/Command.h"
 #include "support/FormFixture.h"
+#include "support/Eventually.h"
 #include "support/MadeLinks.h"
+#include "support/MqttBroker.h"
+#include "support/MqttWatcher.h"
 #include "support/VideoFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace varnok::test {
 namespace {
@@ -104,6 +111,51 @@ TEST(MqttConnector, APasswordFileWithNoUserInTheAddressIsOneLogLineSayingTheLogi
     connector.follow({"mqtt://guard@broker.lan:1884", "", file.string()});
     EXPECT_EQ(links.made.back().password, "s3cret-in-file") << "with a user, the file serves again";
     EXPECT_EQ(fx.form->Memo1.text(), log);
+}
+
+// Commands keep arriving on the links' threads while the connector replaces
+// its link again and again, and while the form goes: each reaches the form
+// of the moment through its link of the moment, or is dropped; none meets a
+// form or a link that is gone (the sanitizer build tells).
+TEST(MqttConnector, CommandsArrivingWhileTheLinkIsReplacedOrTheFormGoesAreFollowedOrDropped)
+{
+    TempFolder folder;
+    MqttBroker broker(folder.path() / "broker");
+    ASSERT_TRUE(broker.start());
+    const fs::path file = folder.path() / "mqtt-password";
+    saveText(file, std::string(MqttBroker::kPassword) + "\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    const std::string url = "mqtt://" + std::string(MqttBroker::kUser) + "@127.0.0.1:" + std::to_string(broker.port());
+    const std::vector<std::string> names{"desk-a", "desk-b"};
+
+    auto fx = std::make_unique<FormFixture>();
+    auto connector = std::make_unique<MqttConnector>(*fx->form, "9.9");
+    MqttWatcher dashboard(broker.port(), "varnok/#", "dashboard");
+    std::atomic<bool> stop{false};
+    // Without a camera, each snapshot command followed is one log line.
+    std::thread commands([&] {
+        while (!stop) {
+            for (const std::string& name : names)
+                dashboard.give(MqttTopics(name).setSnapshot(), "");
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    const auto followed = [&] {
+        fx->clock.runPosted();
+        return countOf(fx->form->Memo1.text(), std::string(logtext::kNoSnapshotWithoutCamera));
+    };
+    for (int round = 0; round < 20; ++round) {
+        connector->follow({url, names[round % 2], file.string()});
+        const std::size_t before = followed();
+        EXPECT_TRUE(eventually([&] { return followed() > before; })) << "round " << round;
+    }
+    connector.reset();
+    fx->endForm();
+    EXPECT_TRUE(eventually([&] { return fx->clock.runPosted() == 0; })) << "what came after the form is dropped";
+    stop = true;
+    commands.join();
+    EXPECT_TRUE(MqttConnector::waitForGoodbyes(std::chrono::seconds(60)));
+    fx->clock.runPosted();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/VirtualTimerHost.h"
+#include "monitor/HookListener.h"
 #include "monitor/TForm1.h"
 #include "support/FakeDialogs.h"
 #include "support/FakeOutside.h"
@@ -40,10 +41,18 @@ struct BasicFormFixture {
     RecordedMessenger messenger;
     RecordedEventHook hook;
     ProgramNotes programNotes;
-    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{clock, clock, dialogs, cameras, dialogs,
-                                                                         activity, messenger, kHomeFolder, diskReserve,
-                                                                         &hook, logFile, &programNotes, unattended,
-                                                                         &sleepGuard, eventIndex});
+    std::unique_ptr<TForm1> form = std::make_unique<TForm1>(FormServices{clock, clock, clock, dialogs, cameras,
+                                                                         dialogs, activity, messenger, kHomeFolder,
+                                                                         diskReserve, logFile, &programNotes,
+                                                                         unattended, &sleepGuard, eventIndex});
+    std::unique_ptr<HookListener> hookListener = std::make_unique<HookListener>(*form, hook);
+
+    // The program ends: the form goes, its listener first.
+    void endForm()
+    {
+        hookListener.reset();
+        form.reset();
+    }
 
     // Program start-up as the application does it: create, then show.
     void startUp()

@@ -16,7 +16,7 @@ class MadeLinks {
 public:
     MqttConnector::LinkMaker maker()
     {
-        return [this](MqttSettings settings) {
+        return [this](MqttSettings settings, BusWaiting) {
             made.push_back(std::move(settings));
             return std::make_unique<Link>(alive_);
         };
@@ -35,7 +35,7 @@ private:
         explicit Link(Count alive) : alive_(std::move(alive)) { ++*alive_; }
         ~Link() override { --*alive_; }
         void publishState(const std::string&) override {}
-        void publishEvent(const BusEvent&) override {}
+        void publishEvent(const MonitorEvent&) override {}
         void publishSnapshot(JpegBytes) override {}
         std::vector<BusCommand> takeCommands() override { return {}; }
         std::vector<BusNote> takeNotes() override { return {}; }

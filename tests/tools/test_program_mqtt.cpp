@@ -59,6 +59,13 @@ TEST(ProgramMqtt, ADashboardSeesStateEventsAndSnapshotsAndTheLastWillWhenKilled)
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(nlohmann::json::parse(events.front().payload)["kind"], "change");
 
+    // Taken on the link's thread, followed on the window's.
+    dashboard.give(run.topics.setMonitoring(), "off");
+    ASSERT_TRUE(eventually([&] { return dashboard.hears(run.topics.state(), "capturing"); }, 60s)) << run.user.log();
+    dashboard.give(run.topics.setMonitoring(), "on");
+    ASSERT_TRUE(eventually([&] { return dashboard.heardOn(run.topics.state()).back().payload == "monitoring"; }, 60s))
+        << run.user.log();
+
     program->signal(SIGKILL);
     ASSERT_TRUE(program->endedWithin(30s));
     ASSERT_TRUE(eventually([&] { return dashboard.hears(run.topics.availability(), "offline"); }, 60s));

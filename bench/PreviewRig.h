@@ -3,6 +3,7 @@
 // The real monitor window, off screen, previewing a camera: what the preview
 // benchmarks time.
 #include "window/MonitorWindow.h"
+#include "host/QtCallPoster.h"
 #include "host/QtTimerHost.h"
 #include "capture/CameraCatalog.h"
 #include "support/FakeDialogs.h"
@@ -85,12 +86,13 @@ struct PreviewRig {
     }
 
     QtTimerHost timers;
+    QtCallPoster poster;
     SystemWallClock clock;
     test::FakeDialogs dialogs;
     CameraCatalog cameras;
     test::CountedActivity activity;
     test::RecordedMessenger messenger;
-    TForm1 form{{timers, clock, dialogs, cameras, dialogs, activity, messenger, "/tmp/"}};
+    TForm1 form{{timers, poster, clock, dialogs, cameras, dialogs, activity, messenger, "/tmp/"}};
     MonitorWindow window{form};
 };
 

@@ -1,10 +1,13 @@
 // varnokd as systemd runs it: a real process without a display, its service
 // manager a socket of the test's own.
+#include "alert/MqttTopics.h"
 #include "support/ChildProcess.h"
 #include "support/ChildProcesses.h"
 #include "support/Command.h"
 #include "support/DecodedJpeg.h"
 #include "support/FfmpegServer.h"
+#include "support/MqttBroker.h"
+#include "support/MqttWatcher.h"
 #include "support/NotifySocket.h"
 #include "support/ProgramHome.h"
 #include "support/VideoFixture.h"
@@ -73,9 +76,12 @@ TEST(ServiceProgram, WatchesWithoutADisplayWritesSnapshotsAndTellsItsManager)
     EXPECT_GT(snapshot.width, 0);
     EXPECT_TRUE(user.manager.told("STATUS=監控中")) << "the state in the window's words";
 
-    const std::string maps = mappedLibraries(service->pid());
-    EXPECT_EQ(maps.find("libQt6Gui"), std::string::npos);
-    EXPECT_EQ(maps.find("libQt6Widgets"), std::string::npos);
+    const std::string linked = commandOutput(std::string("ldd ") + VARNOKD_PROGRAM);
+    ASSERT_NE(linked.find("libQt6Core"), std::string::npos) << linked;
+    for (const std::string& libraries : {linked, mappedLibraries(service->pid())}) {
+        EXPECT_EQ(libraries.find("libQt6Gui"), std::string::npos);
+        EXPECT_EQ(libraries.find("libQt6Widgets"), std::string::npos);
+    }
 
     service->signal(SIGTERM);
     ASSERT_TRUE(endedNormally(*service)) << service->errors();
@@ -182,6 +188,39 @@ TEST(ServiceProgram, SigtermDuringACompressedRecordingLeavesItWhole)
         EXPECT_EQ(decodeErrors(recording.string()), "") << recording;
         EXPECT_NE(probeVideo(recording.string(), "nb_read_frames").find("nb_read_frames="), std::string::npos);
     }
+}
+
+TEST(ServiceProgram, ADashboardTurnsMonitoringOffAndOnAndAsksForASnapshot)
+{
+    ServiceHome user;
+    MqttBroker broker{user.home.path() / "broker"};
+    ASSERT_TRUE(broker.start());
+    const fs::path saves = user.home.path() / "saves";
+    const fs::path password = user.home.path() / "mqtt-password";
+    fs::create_directory(saves);
+    writeFile(password, MqttBroker::kPassword + std::string("\n"));
+    fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
+    const MqttTopics topics{"door"};
+    MqttWatcher dashboard(broker.port(), "#", "dashboard");
+    const auto service = user.start({"--camera", "demo", "--save-folder", saves.string(), "--mqtt",
+                                     "mqtt://varnok@127.0.0.1:" + std::to_string(broker.port()), "--mqtt-name", "door",
+                                     "--mqtt-password-file", password.string()},
+                                    "varnokd");
+    ASSERT_TRUE(eventually([&] { return dashboard.hears(topics.state(), "monitoring"); }, std::chrono::seconds(90)))
+        << user.log();
+
+    dashboard.give(topics.setMonitoring(), "off");
+    ASSERT_TRUE(eventually([&] { return dashboard.hears(topics.state(), "capturing"); })) << user.log();
+    dashboard.give(topics.setMonitoring(), "on");
+    ASSERT_TRUE(eventually([&] { return dashboard.heardOn(topics.state()).back().payload == "monitoring"; }))
+        << user.log();
+    EXPECT_TRUE(filesIn(saves, ".jpg").empty()) << "without a mode it records nothing by itself";
+    dashboard.give(topics.setSnapshot(), "");
+    ASSERT_TRUE(eventually([&] { return filesIn(saves, ".jpg").size() == 1; })) << user.log();
+    EXPECT_GT(decodeJpeg(bytesOf(filesIn(saves, ".jpg").front())).width, 0);
+
+    service->signal(SIGTERM);
+    EXPECT_TRUE(endedNormally(*service)) << service->errors();
 }
 
 TEST(ServiceProgram, TheWindowAndTheServiceNeverWatchOneCameraTogether)

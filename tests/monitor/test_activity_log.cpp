@@ -14,6 +14,19 @@ TEST(ActivityLog, EveryAppendAddsMessageCrLfLf)
     EXPECT_EQ(memo.text(), "傳送訊息...\r\n\nM2\r\n\n");
 }
 
+TEST(ActivityLog, AMonthOfLinesKeepsTheNewestWholeMessagesInBoundedMemory)
+{
+    TMemo memo{"Memo1", {}};
+    const std::string line(100, 'x');
+    for (int i = 0; i < 30000; ++i)
+        memo.append(line + std::to_string(i));
+    const std::size_t mebibyte = 1 << 20;
+    EXPECT_LE(memo.text().size(), mebibyte);
+    EXPECT_GT(memo.text().size(), mebibyte - 200);
+    EXPECT_EQ(memo.text().substr(0, 100), line) << "the first message kept is whole";
+    EXPECT_TRUE(memo.text().ends_with(line + "29999\r\n\n"));
+}
+
 TEST(ActivityLog, ViewIsToldOnlyTheAppendedMessage)
 {
     struct Recorder : ControlObserver {

@@ -1,8 +1,6 @@
 #include "browser/EventBrowser.h"
 #include "browser/FilePlayer.h"
-#include "host/LoggedDialogs.h"
 #include "host/MonitorHost.h"
-#include "host/QtText.h"
 #include "host/QtTranslations.h"
 #include "host/QuitOnSignal.h"
 #include "host/RememberedOptions.h"

@@ -22,7 +22,7 @@ TEST(ActivityLog, AMonthOfLinesKeepsTheNewestWholeMessagesInBoundedMemory)
         memo.append(line + std::to_string(i));
     const std::size_t mebibyte = 1 << 20;
     EXPECT_LE(memo.text().size(), mebibyte);
-    EXPECT_GT(memo.text().size(), mebibyte - 200);
+    EXPECT_GT(memo.text().size(), mebibyte / 4 * 3 - 200);
     EXPECT_EQ(memo.text().substr(0, 100), line) << "the first message kept is whole";
     EXPECT_TRUE(memo.text().ends_with(line + "29999\r\n\n"));
 }

@@ -163,7 +163,7 @@ TEST(ServiceProgram, SighupAppliesAChangedSettingAndADamagedFileKeepsTheOneInFor
     EXPECT_TRUE(user.manager.toldStartingWith("MONOTONIC_USEC="));
     EXPECT_TRUE(user.manager.told("READY=1", 2)) << "ready again once reloaded";
 
-    const std::string damaged("\x00\x01\xff\xfe junk", 11);
+    const std::string damaged = std::string("\x00\x01\xff\xfe", 4) + " junk";
     writeFile(settings, damaged);
     service->signal(SIGHUP);
     ASSERT_TRUE(user.logged("重新讀取設定失敗，沿用目前的設定")) << user.log();

@@ -10,30 +10,58 @@
 # is measured with its window shown, then iconified. Motion detects on every
 # frame with the detection settings of its packaged configuration and writes
 # nothing; it runs after each Varnok, so that the two alternate on a source.
-# Each phase follows a warm-up and is read from /proc/PID/stat. One line is
-# printed a measurement (with the input format the program logged, where it
-# logged one), then a summary per source.
+# varnokd, the monitor without a window, runs after each Motion with the same
+# settings as the Varnok before it, and is measured in one phase. Each phase
+# follows a warm-up and is read from /proc/PID/stat. One line is printed a
+# measurement (with the input format the program logged, where it logged one),
+# then a summary per source, and whether varnokd keeps within its bounds
+# against Motion (its share of Motion's CPU and resident memory, the medians of
+# each of its runs).
 #
-#   bench/whole_program_vs_motion.sh [VARNOK_BINARY] [ROUNDS]
+#   bench/whole_program_vs_motion.sh [VARNOK_BINARY [VARNOKD_BINARY]] [ROUNDS]
+# VARNOKD_BINARY is by default varnokd beside VARNOK_BINARY (src/service/varnokd
+# of the same build folder).
 # Environment, with the defaults:
 #   WARM_UP=12 PHASE=40 ROUNDS=2   seconds before a program's first phase, of a phase; rounds
 #   CAMERA_DOUBLE=build/tests/doubles/libvarnok_camera_double.so
-# To try it in about 6 minutes: WARM_UP=5 PHASE=10 ROUNDS=1 bench/whole_program_vs_motion.sh
+# To try it in about 9 minutes: WARM_UP=5 PHASE=10 ROUNDS=1 bench/whole_program_vs_motion.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages ffmpeg motion xvfb xauth openbox xdotool x11-utils mosquitto
 
+# The service built beside the window program VARNOK.
+service_beside() {
+  case $1 in
+    */src/app/varnok) echo "${1%/src/app/varnok}/src/service/varnokd" ;;
+    *) echo "$(dirname "$1")/varnokd" ;;
+  esac
+}
+
 varnok=${1:-build-run/src/app/varnok}
-rounds=${2:-${ROUNDS:-2}}
+# A second argument that is a number is the rounds, as before varnokd was measured.
+if [[ ${2:-} =~ ^[0-9]*$ ]]; then
+  varnokd=$(service_beside "$varnok")
+  rounds=${2:-${ROUNDS:-2}}
+else
+  varnokd=$2
+  rounds=${3:-${ROUNDS:-2}}
+fi
 phase=${PHASE:-40}
 warm_up=${WARM_UP:-12}
 camera_double=$(realpath -m "${CAMERA_DOUBLE:-build/tests/doubles/libvarnok_camera_double.so}")
 sources=(file:640x480 file:1280x720 usb-yuyv:640x480 usb-mjpeg:1280x720)
+# varnokd's bounds against Motion: SOURCE, measure (CPU or RSS), the highest
+# share of Motion's median that each of varnokd's medians may reach.
+bounds=(
+  "file:640x480 CPU 0.15" "file:640x480 RSS 0.8"
+  "file:1280x720 CPU 0.15" "file:1280x720 RSS 0.8"
+  "usb-yuyv:640x480 CPU 0.15" "usb-yuyv:640x480 RSS 0.8"
+)
 
-if [[ ! -x $varnok || ! -f $camera_double ]]; then
-  echo "Needs $varnok and $camera_double: build the program in build-run and the target" \
-    "varnok_camera_double in build (tests on)." >&2
+if [[ ! -x $varnok || ! -x $varnokd || ! -f $camera_double ]]; then
+  echo "Needs $varnok, $varnokd and $camera_double: build the targets varnok and varnokd" \
+    "in build-run and the target varnok_camera_double in build (tests on)." >&2
   exit 1
 fi
 
@@ -148,18 +176,23 @@ source_environment() {
   fi
 }
 
-# ---- Varnok ------------------------------------------------------------------
+# ---- Varnok and varnokd --------------------------------------------------------
 
-# Sets varnok_pid to a Varnok monitoring SOURCE with its FEATURES on or off,
-# and varnok_home to the folder of its settings, state and output.
-start_varnok() {
-  local source=$1 features=$2 size=${1#*:}
-  varnok_home=$work/varnok-$((++varnok_runs))
-  local options=(--monitor) state=$varnok_home/state
-  mkdir -p "$varnok_home/config/varnok"
+# Sets monitor_pid to PROGRAM (varnok or varnokd, which monitors from the
+# start) monitoring SOURCE with its FEATURES on or off, and monitor_home to
+# the folder of its settings, state and output.
+start_monitor() {
+  local program=$1 source=$2 features=$3 size=${2#*:}
+  monitor_home=$work/$program-$((++monitor_runs))
+  local binary=$varnok options=(--monitor) state=$monitor_home/state
+  if [[ $program == varnokd ]]; then
+    binary=$varnokd
+    options=()
+  fi
+  mkdir -p "$monitor_home/config/varnok"
   if [[ $source == usb-* ]]; then
     # A camera opens at the remembered size: a new settings file holds only that.
-    printf '[camera]\nwidth=%s\nheight=%s\n' "${size%x*}" "${size#*x}" >"$varnok_home/config/varnok/varnok.conf"
+    printf '[camera]\nwidth=%s\nheight=%s\n' "${size%x*}" "${size#*x}" >"$monitor_home/config/varnok/varnok.conf"
     options+=(--camera /dev/video0)
   else
     options+=(--fresh --camera "$work/camera-$size.avi")
@@ -170,38 +203,49 @@ start_varnok() {
     # The event index is kept whenever the state folder can be written; a path
     # under a regular file cannot be, even by root, whom chmod would not stop.
     # The activity log, kept there too, is then off as well.
-    touch "$varnok_home/not-a-folder"
-    state=$varnok_home/not-a-folder/state
+    touch "$monitor_home/not-a-folder"
+    state=$monitor_home/not-a-folder/state
   fi
   source_environment "$source"
-  env "${source_env[@]}" XDG_CONFIG_HOME="$varnok_home/config" XDG_STATE_HOME="$state" \
-    "$varnok" "${options[@]}" >"$varnok_home/output" 2>&1 &
-  varnok_pid=$!
+  env "${source_env[@]}" XDG_CONFIG_HOME="$monitor_home/config" XDG_STATE_HOME="$state" \
+    "$binary" "${options[@]}" >"$monitor_home/output" 2>&1 &
+  monitor_pid=$!
 }
 
-# The camera format Varnok logged, where it keeps a log.
-varnok_input() {
-  cat "$varnok_home"/state/varnok/activity-*.log 2>/dev/null | grep -o -m 1 '攝影機格式.*' || true
+# The camera format the monitor logged, where it keeps a log (varnokd's
+# output is its log).
+monitor_input() {
+  cat "$monitor_home"/output "$monitor_home"/state/varnok/activity-*.log 2>/dev/null |
+    grep -o -m 1 '攝影機格式.*' || true
 }
 
 window_is() { [[ $(xprop -id "$1" WM_STATE) == *"window state: $2"* ]]; }
 
 run_varnok() {
   local round=$1 source=$2 features=$3 window
-  start_varnok "$source" "$features"
+  start_monitor varnok "$source" "$features"
   sleep "$warm_up"
-  window=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$varnok_pid" --classname . | head -n 1) || {
+  window=$(timeout 30 xdotool search --sync --all --onlyvisible --pid "$monitor_pid" --classname . | head -n 1) || {
     echo "Varnok on $source showed no window" >&2
     exit 1
   }
   await window_is "$window" Normal
-  measure "$varnok_pid" "$varnok_home/output"
-  report "$round" "$source" Varnok "shown, features $features" "$(varnok_input)"
+  measure "$monitor_pid" "$monitor_home/output"
+  report "$round" "$source" Varnok "shown, features $features" "$(monitor_input)"
   xdotool windowminimize "$window"
   await window_is "$window" Iconic
-  measure "$varnok_pid" "$varnok_home/output"
+  measure "$monitor_pid" "$monitor_home/output"
   report "$round" "$source" Varnok "iconified, features $features"
-  stop "$varnok_pid"
+  stop "$monitor_pid"
+}
+
+run_varnokd() {
+  local round=$1 source=$2 features=$3
+  start_monitor varnokd "$source" "$features"
+  sleep "$warm_up"
+  measure "$monitor_pid" "$monitor_home/output"
+  report "$round" "$source" varnokd "features $features" "$(monitor_input)"
+  stop "$monitor_pid"
 }
 
 # ---- Motion ------------------------------------------------------------------
@@ -247,9 +291,10 @@ CONF
 # ---- summary -----------------------------------------------------------------
 
 # Per source: the median and worst over the rounds of each program and
-# variant, Varnok's shown before its iconified, and the medians over Motion's.
+# variant, Varnok's shown before its iconified, then varnokd's, and the
+# medians over Motion's; then each of varnokd's bounds, met or not.
 summarize() {
-  awk -F '\t' '
+  awk -F '\t' -v bounds="$(IFS=';' && echo "${bounds[*]}")" '
     function sort(list, n, i, j, v) {
       n = split(list, values, " ")
       for (i = 2; i <= n; i++)
@@ -263,7 +308,32 @@ summarize() {
       return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
     }
     function worst(list) { return values[sort(list)] }
-    function rank(row) { return row ~ /^Motion/ ? 3 : row ~ /shown/ ? 1 : 2 }
+    function rank(row) { return row ~ /^Motion/ ? 4 : row ~ /^varnokd/ ? 3 : row ~ /shown/ ? 1 : 2 }
+    # A line for the bound that varnokd on SOURCE keeps its MEASURE (CPU or
+    # RSS) within LIMIT times that of Motion, with the median of each variant.
+    function judge(source, measure, limit, figures, unit, motion, i, row, key, value, share, met, told) {
+      figures = measure == "CPU" ? "cpu" : "rss"
+      unit = measure == "CPU" ? "%.1f %%" : "%.0f MiB"
+      motion = source SUBSEP "Motion detecting"
+      met = 1
+      told = ""
+      for (i = 1; i <= row_count[source]; i++) {
+        row = rows[source, i]
+        if (row !~ /^varnokd/)
+          continue
+        key = source SUBSEP row
+        value = median(figures == "cpu" ? cpu[key] : rss[key])
+        share = value / median(figures == "cpu" ? cpu[motion] : rss[motion])
+        met = met && share <= limit
+        told = told sprintf("%s%s " unit " = %.3f x", told == "" ? "" : ", ", substr(row, 9), value, share)
+      }
+      if (told == "" || !(motion in cpu)) {
+        printf "varnokd on %s, %s at most %s x Motion: not measured\n", source, measure, limit
+        return
+      }
+      printf "varnokd on %s, %s at most %s x Motion: %s (%s; Motion " unit ")\n", source, measure, limit,
+        met ? "met" : "not met", told, median(figures == "cpu" ? cpu[motion] : rss[motion])
+    }
     {
       key = $1 SUBSEP $2 " " $3
       if (!($1 in row_count))
@@ -279,7 +349,7 @@ summarize() {
         motion = source SUBSEP "Motion detecting"
         printf "\n%s, median (worst) over the rounds\n%-38s %-17s %-13s %-12s %s\n", source, "",
           "CPU % of a core", "RSS MiB", "CPU / Motion", "RSS / Motion"
-        for (r = 1; r <= 3; r++)
+        for (r = 1; r <= 4; r++)
           for (i = 1; i <= row_count[source]; i++) {
             if (rank(rows[source, i]) != r)
               continue
@@ -288,6 +358,12 @@ summarize() {
               median(cpu[key]), worst(cpu[key]), median(rss[key]), worst(rss[key]),
               median(cpu[key]) / median(cpu[motion]), median(rss[key]) / median(rss[motion])
           }
+      }
+      printf "\nvarnokd against Motion, the median of each of its variants\n"
+      count = split(bounds, bound, ";")
+      for (b = 1; b <= count; b++) {
+        split(bound[b], part, " ")
+        judge(part[1], part[2], part[3])
       }
     }' "$results"
 }
@@ -298,12 +374,13 @@ start_desktop
 start_broker
 make_sources
 echo "Warm-up $warm_up s, phases of $phase s, $rounds rounds; CPU is % of one core, RSS resident MiB."
-varnok_runs=0
+monitor_runs=0
 for round in $(seq "$rounds"); do
   for source in "${sources[@]}"; do
     for features in off on; do
       run_varnok "$round" "$source" "$features"
       run_motion "$round" "$source"
+      run_varnokd "$round" "$source" "$features"
     done
   done
 done

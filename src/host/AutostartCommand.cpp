@@ -1,6 +1,7 @@
 #include "host/AutostartCommand.h"
 
 #include "host/Autostart.h"
+#include "host/ProgramFolders.h"
 #include "host/QtText.h"
 #include "host/RememberedOptions.h"
 #include "capture/NetworkAddress.h"
@@ -65,7 +66,8 @@ int changeAutostart(const CommandLine& options, const QString& program)
     const std::optional<RecordingMode> mode = *options.autostart;
     if (!mode)
         return removeEntry();
-    refuseReserveBeyondDisk(options, saveFolderToUse(options, findSettings(settingsPath(), options.fresh)));
+    refuseReserveBeyondDisk(options, saveFolderToUse(options, findSettings(settingsPath(), options.fresh),
+                                                     ProgramFolders::fromEnvironment().defaultSaveFolder));
     return writeEntry(options, *mode, program);
 }
 

@@ -1,11 +1,9 @@
 #include "host/RememberedOptions.h"
 
-#include "host/QtText.h"
 #include "capture/CameraCatalog.h"
 
-#include <QDir>
-
 namespace varnok {
+
 void rememberOptions(const CommandLine& options, SettingsValues& values)
 {
     if (!options.firstCamera.empty() && options.firstCamera != CameraCatalog::kDemo)
@@ -20,7 +18,7 @@ std::string saveFolderToUse(const CommandLine& options, const FoundSettings& fou
     for (const SettingsValues* values : {&options.given, &found.values})
         if (const auto folder = values->find(key); folder != values->end() && !folder->second.empty())
             return folder->second;
-    return otherwise.empty() ? toUtf8(QDir::homePath()) : otherwise;
+    return otherwise;
 }
 
 std::string cameraToOpen(const CommandLine& options, const FoundSettings& found)

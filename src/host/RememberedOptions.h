@@ -12,8 +12,8 @@ namespace varnok {
 void rememberOptions(const CommandLine& options, SettingsValues& values);
 
 // The folder recordings go to: the one given with --save-folder, else the
-// remembered one, else `otherwise` (the home folder when empty).
-std::string saveFolderToUse(const CommandLine& options, const FoundSettings& found, const std::string& otherwise = {});
+// remembered one, else the program's default (ProgramFolders).
+std::string saveFolderToUse(const CommandLine& options, const FoundSettings& found, const std::string& otherwise);
 
 // The source at driver index 0: the one given with --camera, else the
 // remembered one.

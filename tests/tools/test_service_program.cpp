@@ -14,8 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 namespace varnok::test {
 namespace {
@@ -48,10 +46,10 @@ std::vector<fs::path> filesIn(const fs::path& folder, const std::string& extensi
     return found;
 }
 
-std::vector<unsigned char> bytesOf(const fs::path& file)
+Decoded decodedJpegFile(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = fileText(file);
+    return decodeJpeg({bytes.begin(), bytes.end()});
 }
 
 // The libraries the process has mapped, whatever ldd says of the file.
@@ -72,7 +70,7 @@ TEST(ServiceProgram, WatchesWithoutADisplayWritesSnapshotsAndTellsItsManager)
     ASSERT_TRUE(user.manager.told("WATCHDOG=1", 3)) << service->errors();
     ASSERT_TRUE(eventually([&] { return filesIn(saves, ".jpg").size() >= 2; }, std::chrono::seconds(120)))
         << user.log();
-    const Decoded snapshot = decodeJpeg(bytesOf(filesIn(saves, ".jpg").front()));
+    const Decoded snapshot = decodedJpegFile(filesIn(saves, ".jpg").front());
     EXPECT_GT(snapshot.width, 0);
     EXPECT_TRUE(user.manager.told("STATUS=監控中")) << "the state in the window's words";
 
@@ -142,21 +140,16 @@ TEST(ServiceProgram, ACameraNotThereOrLostIsWaitedForWithoutStoppingTheSignsOfLi
     EXPECT_TRUE(endedNormally(*waiting)) << waiting->errors();
 }
 
-void writeFile(const fs::path& path, const std::string& text)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(ServiceProgram, SighupAppliesAChangedSettingAndADamagedFileKeepsTheOneInForce)
 {
     ServiceHome user;
     const fs::path settings = user.home.path() / "config/varnok/varnok.conf";
-    writeFile(settings, "[window]\nsensitivity=5\n");
+    fs::create_directories(settings.parent_path());
+    saveText(settings, "[window]\nsensitivity=5\n");
     const auto service = user.start({"--camera", "demo"}, "varnokd");
     ASSERT_TRUE(user.manager.told("READY=1")) << service->errors();
 
-    writeFile(settings, "[window]\nsensitivity=9\n");
+    saveText(settings, "[window]\nsensitivity=9\n");
     service->signal(SIGHUP);
     ASSERT_TRUE(user.logged("重新讀取設定：變更 門檻")) << user.log();
     EXPECT_TRUE(user.manager.told("RELOADING=1"));
@@ -164,7 +157,7 @@ TEST(ServiceProgram, SighupAppliesAChangedSettingAndADamagedFileKeepsTheOneInFor
     EXPECT_TRUE(user.manager.told("READY=1", 2)) << "ready again once reloaded";
 
     const std::string damaged = std::string("\x00\x01\xff\xfe", 4) + " junk";
-    writeFile(settings, damaged);
+    saveText(settings, damaged);
     service->signal(SIGHUP);
     ASSERT_TRUE(user.logged("重新讀取設定失敗，沿用目前的設定")) << user.log();
     EXPECT_EQ(countOf(user.log(), "重新讀取設定失敗"), 1u);
@@ -198,7 +191,7 @@ TEST(ServiceProgram, ADashboardTurnsMonitoringOffAndOnAndAsksForASnapshot)
     const fs::path saves = user.home.path() / "saves";
     const fs::path password = user.home.path() / "mqtt-password";
     fs::create_directory(saves);
-    writeFile(password, MqttBroker::kPassword + std::string("\n"));
+    saveText(password, MqttBroker::kPassword + std::string("\n"));
     fs::permissions(password, fs::perms::owner_read | fs::perms::owner_write);
     const MqttTopics topics{"door"};
     MqttWatcher dashboard(broker.port(), "#", "dashboard");
@@ -217,7 +210,7 @@ TEST(ServiceProgram, ADashboardTurnsMonitoringOffAndOnAndAsksForASnapshot)
     EXPECT_TRUE(filesIn(saves, ".jpg").empty()) << "without a mode it records nothing by itself";
     dashboard.give(topics.setSnapshot(), "");
     ASSERT_TRUE(eventually([&] { return filesIn(saves, ".jpg").size() == 1; })) << user.log();
-    EXPECT_GT(decodeJpeg(bytesOf(filesIn(saves, ".jpg").front())).width, 0);
+    EXPECT_GT(decodedJpegFile(filesIn(saves, ".jpg").front()).width, 0);
 
     service->signal(SIGTERM);
     EXPECT_TRUE(endedNormally(*service)) << service->errors();
